@@ -1,0 +1,56 @@
+# pelora_module(NAME <target> DIRS <dir>... [DEPS <target>...] [TEST_DEPS <target>...])
+#
+# One library per module, built from every .cpp below its folders. Tests sit beside the code
+# they test (foo_test.cpp next to foo.cpp) and go into <target>_tests; benchmarks (foo_bench.cpp)
+# go into <target>_bench when PELORA_BENCH is on. TSAN marks modules whose tests start the
+# network thread: `./dev test --tsan` runs those under ThreadSanitizer. Files named main.cpp are left to the module's
+# own executables.
+function(pelora_module)
+  cmake_parse_arguments(M "TSAN" "NAME" "DIRS;DEPS;TEST_DEPS;EXCLUDE" ${ARGN})
+  set(sources)
+  set(tests)
+  set(benches)
+  foreach(dir ${M_DIRS})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+    foreach(f ${found})
+      get_filename_component(base ${f} NAME)
+      set(skip FALSE)
+      foreach(ex ${M_EXCLUDE})
+        if(f MATCHES "${ex}")
+          set(skip TRUE)
+        endif()
+      endforeach()
+      if(skip OR base STREQUAL "main.cpp")
+        continue()
+      elseif(base MATCHES "_test\\.cpp$")
+        list(APPEND tests ${f})
+      elseif(base MATCHES "_bench\\.cpp$")
+        list(APPEND benches ${f})
+      else()
+        list(APPEND sources ${f})
+      endif()
+    endforeach()
+  endforeach()
+
+  add_library(${M_NAME} STATIC ${sources})
+  target_include_directories(${M_NAME} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${M_NAME} PUBLIC ${M_DEPS} Threads::Threads)
+  target_compile_definitions(${M_NAME} PUBLIC
+    PELORA_EDITION=${PELORA_EDITION}
+    PELORA_RESOURCE_DIR="${PELORA_RESOURCE_DIR}"
+    PELORA_GENERATED_RESOURCE_DIR="${PELORA_GENERATED_RESOURCE_DIR}")
+
+  if(PELORA_TESTS AND tests)
+    add_executable(${M_NAME}_tests ${tests})
+    target_link_libraries(${M_NAME}_tests PRIVATE ${M_NAME} ${M_TEST_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+    set(labels ${M_NAME})
+    if(M_TSAN)
+      list(APPEND labels tsan)
+    endif()
+    gtest_discover_tests(${M_NAME}_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${labels}")
+  endif()
+  if(PELORA_BENCH AND benches)
+    add_executable(${M_NAME}_bench ${benches})
+    target_link_libraries(${M_NAME}_bench PRIVATE ${M_NAME} ${M_TEST_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  endif()
+endfunction()
