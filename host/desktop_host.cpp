@@ -1,0 +1,136 @@
+#include "host/desktop_host.h"
+
+#include <functional>
+
+#include "engine/base/log.h"
+#include "host/host_bridge.h"
+#include "host/host_calls.h"
+
+namespace host {
+namespace {
+
+struct MethodKey {
+    const char* className;
+    const char* method;
+    const char* signature;
+};
+
+constexpr MethodKey kAnsweredMethods[] = {
+    {kHostActivityClass, kMakeToast, kSigString},
+    {kHostActivityClass, kOpenDownloadPage, kSigString},
+    {kHostActivityClass, kOpenWebView, kSigStringIntInt},
+    {kHostActivityClass, kInAppBuyItem, kSigStringString},
+    {kHostActivityClass, kInAppInit, kSigString},
+    {kHostActivityClass, kRequestCheckPayload, kSigNone},
+    {kEngineActivityClass, kSetKeepScreenOn, kSigNone},
+    {kEngineActivityClass, kSetKeepScreenOff, kSigNone},
+};
+
+// The bridge checked the arguments against the signature before calling, so the kinds are
+// known here.
+const std::string& text(const HostArgs& args, size_t i) {
+    return std::get<std::string>(args[i]);
+}
+int number(const HostArgs& args, size_t i) {
+    return std::get<int>(args[i]);
+}
+
+}  // namespace
+
+DesktopHost::~DesktopHost() {
+    uninstall();
+}
+
+void DesktopHost::install() {
+    if (installed_) {
+        return;
+    }
+    auto& bridge = HostBridge::instance();
+    bridge.registerStaticMethod(kHostActivityClass, kMakeToast, kSigString,
+                                [this](const HostArgs& a) {
+                                    engine::log("Toast: %s", text(a, 0).c_str());
+                                    std::lock_guard lock(mutex_);
+                                    toasts_.push_back(text(a, 0));
+                                    calls_.push_back({kMakeToast, {text(a, 0)}});
+                                });
+    bridge.registerStaticMethod(kHostActivityClass, kOpenDownloadPage, kSigString,
+                                [this](const HostArgs& a) {
+                                    engine::log("Open download page: %s", text(a, 0).c_str());
+                                    record(kOpenDownloadPage, {text(a, 0)});
+                                });
+    bridge.registerStaticMethod(
+        kHostActivityClass, kOpenWebView, kSigStringIntInt, [this](const HostArgs& a) {
+            engine::log("Open web view: %s (%d x %d)", text(a, 0).c_str(), number(a, 1),
+                        number(a, 2));
+            record(kOpenWebView,
+                   {text(a, 0), std::to_string(number(a, 1)), std::to_string(number(a, 2))});
+        });
+    bridge.registerStaticMethod(kHostActivityClass, kInAppBuyItem, kSigStringString,
+                                [this](const HostArgs& a) {
+                                    engine::log("Store: buy %s", text(a, 1).c_str());
+                                    record(kInAppBuyItem, {text(a, 0), text(a, 1)});
+                                });
+    bridge.registerStaticMethod(kHostActivityClass, kInAppInit, kSigString,
+                                [this](const HostArgs& a) {
+                                    engine::log("Store: initialised");
+                                    record(kInAppInit, {text(a, 0)});
+                                });
+    bridge.registerStaticMethod(kHostActivityClass, kRequestCheckPayload, kSigNone,
+                                [this](const HostArgs&) {
+                                    engine::log("Store: payload accepted by the server");
+                                    record(kRequestCheckPayload, {});
+                                });
+    bridge.registerStaticMethod(kEngineActivityClass, kSetKeepScreenOn, kSigNone,
+                                [this](const HostArgs&) {
+                                    engine::log("Keep screen on");
+                                    record(kSetKeepScreenOn, {});
+                                    std::lock_guard lock(mutex_);
+                                    keepScreenOn_ = true;
+                                });
+    bridge.registerStaticMethod(kEngineActivityClass, kSetKeepScreenOff, kSigNone,
+                                [this](const HostArgs&) {
+                                    engine::log("Keep screen off");
+                                    record(kSetKeepScreenOff, {});
+                                    std::lock_guard lock(mutex_);
+                                    keepScreenOn_ = false;
+                                });
+    installed_ = true;
+}
+
+void DesktopHost::uninstall() {
+    if (!installed_) {
+        return;
+    }
+    for (const MethodKey& key : kAnsweredMethods) {
+        HostBridge::instance().unregisterStaticMethod(key.className, key.method, key.signature);
+    }
+    installed_ = false;
+}
+
+std::vector<std::string> DesktopHost::toasts() const {
+    std::lock_guard lock(mutex_);
+    return toasts_;
+}
+
+std::vector<HostCallRecord> DesktopHost::calls() const {
+    std::lock_guard lock(mutex_);
+    return calls_;
+}
+
+bool DesktopHost::keepScreenOn() const {
+    std::lock_guard lock(mutex_);
+    return keepScreenOn_;
+}
+
+void DesktopHost::clearRecords() {
+    std::lock_guard lock(mutex_);
+    toasts_.clear();
+    calls_.clear();
+}
+
+void DesktopHost::record(std::string method, std::vector<std::string> args) {
+    std::lock_guard lock(mutex_);
+    calls_.push_back({std::move(method), std::move(args)});
+}
+
+}  // namespace host
