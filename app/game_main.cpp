@@ -1,0 +1,542 @@
+#include "app/game_main.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <utility>
+
+#include "app/edition.h"
+#include "app/scene_factory.h"
+#include "app/scene_ids.h"
+#include "app/text/message_catalogue.h"
+#include "engine/base/log.h"
+#include "engine/core/director.h"
+#include "engine/input/touch.h"
+#include "engine/platform/audio.h"
+#include "engine/platform/file_utils.h"
+#include "engine/platform/secure_store.h"
+#include "engine/platform/user_settings.h"
+#include "engine/render/image.h"
+#include "engine/render/sprite_frame.h"
+#include "engine/render/sprite_frame_cache.h"
+#include "engine/render/texture_cache.h"
+#include "engine/widgets/image_view.h"
+#include "host/host_calls.h"
+#include "host/native_callbacks.h"
+#include "net/network_manager.h"
+#include "net/opcodes.h"
+#include "net/packet.h"
+#include "rules/stake_tables.h"
+
+CGameMain* g_GameMain = nullptr;
+
+CGameMain::CGameMain()
+    : m_EditionId(edition::kBuildEdition),
+      m_DisconnectQueue(std::make_shared<DisconnectNoticeQueue>()) {
+    g_GameMain = this;
+}
+
+CGameMain::~CGameMain() {
+    if (g_GameMain == this) {
+        host::setNativeCallbackHandlers({});
+        g_GameMain = nullptr;
+    }
+}
+
+std::shared_ptr<engine::Scene> CGameMain::createScene() {
+    auto scene = engine::Scene::create();
+    auto main = engine::create<CGameMain>();
+    if (scene && main) {
+        scene->addChild(main);
+    }
+    return scene;
+}
+
+bool CGameMain::init() {
+    if (!engine::Layer::init()) {
+        return false;
+    }
+    installNativeCallbacks();
+    scheduleUpdate();
+    return true;
+}
+
+// ---- the frame ------------------------------------------------------------------------------
+
+void CGameMain::update(float dt) {
+    // One received message per displayed frame.
+    ProcessPacket();
+
+    if (m_PendingSceneId != 0) {
+        // Cleared first: the new screen's init() may already ask for the next switch.
+        const int32_t next = std::exchange(m_PendingSceneId, 0);
+        changeScene(next);
+    }
+
+    if (m_LoggedIn) {
+        pumpPing(dt);
+        pumpPremiumClock(dt);
+    }
+
+    showOneDisconnectNotice();
+}
+
+void CGameMain::pumpPing(float dt) {
+    // The countdown starts at 0, so the first ping leaves on the first frame after logon.
+    m_PingCountdown -= dt;
+    if (m_PingCountdown < 0) {
+        m_PingCountdown = kPingInterval;
+        SendPing();
+    }
+}
+
+void CGameMain::pumpPremiumClock(float dt) {
+    if (My_Infomation.premiumLevel > 0 && My_Infomation.premiumValue >= 0) {
+        My_Infomation.premiumValue -= static_cast<double>(dt);
+    }
+}
+
+void CGameMain::showOneDisconnectNotice() {
+    const std::optional<int32_t> code = m_DisconnectQueue->pop();
+    if (!code) {
+        return;
+    }
+    if (*code == DisconnectNoticeQueue::kConnectFailed) {
+        disconnectDialog(std::string(shownMessage(kMsgConnectFailed)));
+    } else if (*code == DisconnectNoticeQueue::kConnectionLost) {
+        disconnectDialog(std::string(shownMessage(kMsgConnectionClosed)));
+    }
+}
+
+// ---- connection -----------------------------------------------------------------------------
+
+void CGameMain::ConnectSuccess() {
+    Send_VersionCheck();
+}
+
+void CGameMain::attachNetwork() {
+    CNetworkManager* network = CNetworkManager::GetInstance();
+    network->setScramblerKey(edition::current().scrambler);
+    network->setConnectCallback(&CGameMain::ConnectSuccess);
+    // The sink runs on the network thread and may outlive this object: it holds the queue.
+    std::shared_ptr<DisconnectNoticeQueue> queue = m_DisconnectQueue;
+    network->setErrorSink([queue](int code) { queue->push(code); });
+}
+
+void CGameMain::ConnectServer() {
+    const EditionSettings& settings = edition::current();
+    if (m_EditionId == 1) {
+        m_Flags[1] = 1;  // reduced menu
+    }
+    attachNetwork();
+    CNetworkManager::GetInstance()->ConnectServer(settings.host, settings.port);
+}
+
+// ---- scenes ---------------------------------------------------------------------------------
+
+void CGameMain::changeScene(int id) {
+    if (CNetworkManager::GetInstance()->IsConnecting()) {
+        SendPing();
+    }
+    if (!isKnownSceneId(id)) {
+        return;
+    }
+
+    m_PrevSceneId = m_CurSceneId;
+    m_CurSceneId = id;
+    if (m_PrevSceneId == 0) {
+        m_PrevSceneId = id;
+    }
+
+    if (m_CurScene) {
+        removeChild(m_CurScene, true);
+        m_CurScene.reset();
+    }
+
+    CloseUI_All();
+
+    std::shared_ptr<CUI_Base> scene = constructScene(id);
+    if (!scene) {
+        engine::log("changeScene: no screen for scene %d", id);
+        return;
+    }
+    if (!scene->init()) {
+        engine::log("changeScene: scene %d failed to initialise", id);
+        return;
+    }
+    m_CurScene = scene;
+    addChild(scene);
+}
+
+// ---- popups ---------------------------------------------------------------------------------
+// The popup manager (and every dialog) comes with the dialogs. Until then no popup exists: the
+// wrappers find nothing and the message box only reaches the log.
+
+void CGameMain::initUI_Manager() {}
+
+std::shared_ptr<engine::Node> CGameMain::GetUI(int /*id*/) {
+    return nullptr;
+}
+
+std::shared_ptr<engine::Node> CGameMain::GetUI_Ptr(int /*index*/) {
+    return nullptr;
+}
+
+bool CGameMain::isVisibleUI(int id) {
+    std::shared_ptr<engine::Node> popup = GetUI(id);
+    return popup && popup->isVisible();
+}
+
+void CGameMain::setVisible_UI(int id, bool visible) {
+    if (std::shared_ptr<engine::Node> popup = GetUI(id)) {
+        popup->setVisible(visible);
+    }
+}
+
+void CGameMain::GameMessageBox(std::string text, unsigned type, int32_t okId, int32_t cancelId,
+                               void* /*context*/) {
+    engine::log("GameMessageBox(%u, %d, %d) : %s", type, okId, cancelId, text.c_str());
+}
+
+void CGameMain::CloseUI_All() {}
+
+void CGameMain::disconnectDialog(std::string text) {
+    GameMessageBox(std::move(text), 0, kGuiEventEndApp, kGuiEventNoCancel, nullptr);
+}
+
+void CGameMain::resultCheckNick_Present(char result) {
+    const char* text = result == 0 ? "Ашиглагдаж байгаа нэр." : "Ашиглагдаагүй нэр.";
+    GameMessageBox(text, 0, kGuiEventNone, kGuiEventNoCancel, nullptr);
+}
+
+void CGameMain::addChatMessage(std::string /*text*/, uint8_t /*kind*/, std::string* /*sender*/) {
+    // The chat box (popup 11) shows the line once the dialogs exist.
+}
+
+void CGameMain::addGameMessage(std::string /*text*/, engine::Color3B /*colour*/) {}
+
+void CGameMain::SetShopAvatarImage() {}
+void CGameMain::SetShopCash() {}
+void CGameMain::SetShopMoney() {}
+
+void CGameMain::OnGUIEvent(int id, int /*unused*/, void* context) {
+    switch (id) {
+        case kGuiEventEndApp:
+            engine::Director::instance().end();
+            break;
+        case kGuiEventAcceptPresent: {
+            // The mailbox passes the mail id it shows; without one there is nothing to accept.
+            if (context == nullptr) {
+                engine::log("OnGUIEvent: accept present without a mail id");
+                break;
+            }
+            CPacket packet(OP_CS_ACCEPT_PRESENT);
+            packet.append<int32_t>(*static_cast<const int32_t*>(context));
+            SendPacket(packet);
+            SetInputEnable(false);
+            break;
+        }
+        case kGuiEventDownloadAndEnd:
+            LoadWebDownloadViewByJNI(edition::downloadPage(m_EditionId, edition::current()));
+            engine::Director::instance().end();
+            break;
+        case kGuiEventGoChannel:
+            setNextScene(kSceneChannel);
+            SetInputEnable(false);
+            break;
+        case kGuiEventGoLogin:
+            if (m_CurSceneId != kSceneLogin) {
+                setNextScene(kSceneLogin);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+// ---- network --------------------------------------------------------------------------------
+
+void CGameMain::SendPacket(CPacket& packet) {
+    CNetworkManager::GetInstance()->SendPacket(packet);
+}
+
+void CGameMain::SendPing() {
+    CPacket packet(OP_CS_PING);
+    CNetworkManager::GetInstance()->SendPacket(packet);
+}
+
+void CGameMain::Send_VersionCheck() {
+    CPacket packet(OP_CS_VERSION_CHECK);
+    CNetworkManager::GetInstance()->SendPacket(packet);
+}
+
+void CGameMain::DispatchPacket(CPacket& packet) {
+    engine::log("DispatchPacket! OpCode : %d", packet.opcode());
+    // Held here so the screen lives through its own handler even if it asks for a switch.
+    if (std::shared_ptr<CUI_Base> scene = m_CurScene) {
+        try {
+            scene->DispatchPacket(packet);
+        } catch (const CPacketException&) {
+            // A screen's dispatcher drops a short message itself; this only keeps one that
+            // forgot from ending the frame pump.
+        }
+    }
+    try {
+        DispatchGlobal(packet);
+    } catch (const CPacketException&) {
+        // A message shorter than its layout: the rest of it is dropped.
+    }
+}
+
+void CGameMain::Send_LogIn() {
+    // string login ID, int32 1, int32 0
+    CPacket packet(OP_CS_LOGON);
+    packet << m_LoginID;
+    packet.append<int32_t>(1);
+    packet.append<int32_t>(0);
+    SendPacket(packet);
+    SetInputEnable(false);
+}
+
+void CGameMain::Send_ChangeGame(int gameKind, int channel) {
+    m_GameKind = gameKind;
+    m_Channel = channel;
+    // int32 game kind, int32 channel
+    CPacket packet(OP_CS_CHANGE_GAME);
+    packet.append<int32_t>(gameKind);
+    packet.append<int32_t>(channel);
+    SendPacket(packet);
+    SetInputEnable(false);
+}
+
+void CGameMain::SendMakeRoom(int stakeIndex, const std::string& title, const std::string& password,
+                             int maxPlayers) {
+    const int32_t gameKind = m_GameKind;
+    int32_t players = maxPlayers;
+    if (gameKind == 4 || gameKind == 5) {
+        players = 5;
+    } else if (gameKind == kGameBigTwo && players > 4) {
+        players = 4;
+    }
+
+    const int64_t enterMoney = getRoomEnterMoney(gameKind, stakeIndex, m_EditionId);
+    const int64_t limitMoney = getRoomLimitMoney(gameKind, stakeIndex, m_EditionId);
+    const int64_t stakeMoney = getRoomStakeMoney(gameKind, stakeIndex, m_EditionId);
+    const int64_t balance = m_Channel == 0 ? My_Infomation.silver : My_Infomation.money;
+
+    if (balance < enterMoney) {
+        makeToastByJNI("Тоглоомын мөнгө хүрэлцэхгүй байна.");
+        return;
+    }
+    if (limitMoney != 0 && balance > limitMoney) {
+        makeToastByJNI("Тоглоомын мөнгө хязгаарлах \nхэмжээг тогтоох.");
+        return;
+    }
+
+    m_RoomTitle = title;
+    m_RoomPassword = password;
+    m_RoomFlagA = 0;
+    m_RoomMaxPlayers = static_cast<uint16_t>(players);
+    m_RoomEnterMoney = enterMoney;
+    m_RoomLimitMoney = limitMoney;
+    m_RoomStakeMoney = stakeMoney;
+    m_RoomFlagB = 0;
+    m_RoomFlagC = 0;
+
+    // string title, string password, uint8 0, uint16 maximum players, int64 enter money,
+    // int64 limit money, int32 stake index, uint8 0, uint8 0
+    CPacket packet(OP_CS_MAKE_ROOM);
+    packet << title << password;
+    packet.append<uint8_t>(0);
+    packet.append<uint16_t>(m_RoomMaxPlayers);
+    packet.append<int64_t>(enterMoney);
+    packet.append<int64_t>(limitMoney);
+    packet.append<int32_t>(stakeIndex);
+    packet.append<uint8_t>(0);
+    packet.append<uint8_t>(0);
+    SendPacket(packet);
+    SetInputEnable(false);
+}
+
+void CGameMain::SendCheckPayLoad(const std::string& payload) {
+    // string payload
+    CPacket packet(OP_CS_INAPP_PAYLOAD_CHECK);
+    packet << payload;
+    SendPacket(packet);
+}
+
+void CGameMain::SendInAppFinish(const std::string& first, const std::string& second) {
+    // string, string
+    CPacket packet(OP_CS_INAPP_FINISH);
+    packet << first << second;
+    SendPacket(packet);
+}
+
+void CGameMain::SendImageFile(const std::string& path) {
+    // An unreadable file uploads an empty picture, as the server expects.
+    std::vector<uint8_t> picture;
+    if (auto data = engine::FileUtils::instance().getDataFromFile(path)) {
+        picture = std::move(*data);
+    }
+    // One frame carries at most 20000 payload bytes; a bigger picture is not sent at all.
+    if (picture.size() > kMaxUploadPictureBytes) {
+        engine::log(
+            "SendImageFile: picture of %zu bytes is over the %zu a frame can carry; "
+            "not sent",
+            picture.size(), kMaxUploadPictureBytes);
+        return;
+    }
+    try {
+        // int32 1, int32 1, int32 n, n bytes of the picture file
+        CPacket upload(OP_CS_PROFILE_PHOTO_UPLOAD);
+        upload.append<int32_t>(1);
+        upload.append<int32_t>(1);
+        upload.append<int32_t>(static_cast<int32_t>(picture.size()));
+        upload.append(picture.data(), static_cast<uint32_t>(picture.size()));
+        SendPacket(upload);
+    } catch (const CPacketException&) {
+        engine::log("SendImageFile: picture does not fit a packet; not sent");
+        return;
+    }
+    // int32 user id: ask for the new picture back.
+    CPacket request(OP_CS_PROFILE_PHOTO_REQ);
+    request.append<uint32_t>(My_Infomation.userId);
+    SendPacket(request);
+}
+
+void CGameMain::SendAvatarPickerDone() {
+    CPacket packet(OP_CS_AVATAR_PICKER_DONE);
+    SendPacket(packet);
+}
+
+void CGameMain::LogInFromWebDialog(const std::string& loginId, const std::string& password) {
+    engine::log("Call Sned LoginInfo");
+    SetInputEnable(false);
+    engine::UserSettings& settings = engine::UserSettings::instance();
+    settings.setStringForKey("PeloraUserID", loginId);
+    if (!engine::SecureStore::instance().store(engine::UserSettings::kPasswordKey, password)) {
+        engine::log("LogIn: no protected storage; the password is not saved");
+    }
+    settings.flush();
+    m_LoginID = loginId;
+    m_LoginPassword = password;
+    Send_LogIn();
+}
+
+// ---- input, sound, pictures -----------------------------------------------------------------
+
+void CGameMain::SetInputEnable(bool enable) {
+    engine::TouchDispatcher& touch = engine::Director::instance().touchDispatcher();
+    if (enable) {
+        touch.resumeEventListenersForTarget(this, true);
+    } else {
+        touch.pauseEventListenersForTarget(this, true);
+    }
+}
+
+void CGameMain::Sound_Play(const std::string& path) {
+    if (m_EffectOff == 1) {
+        return;
+    }
+    engine::Audio::instance().playEffect(path, false, 1.0f, 0.0f, 1.0f);
+}
+
+void CGameMain::pauseEffect(unsigned id) {
+    engine::Audio::instance().pauseEffect(id);
+}
+
+void CGameMain::SetAvatarImage(engine::ui::ImageView* imageView, int index) {
+    if (imageView == nullptr) {
+        return;
+    }
+    char name[64];
+    std::snprintf(name, sizeof name, "Common/Avatar2/Vedad_avatar_%02d.png", index);
+    imageView->loadTexture(name, engine::ui::TextureResType::PLIST);
+}
+
+namespace {
+
+void cachePicture(const std::string& key, engine::Image image) {
+    engine::TexturePtr texture = engine::TextureCache::instance().addImage(key, std::move(image));
+    engine::SpriteFrameCache& frames = engine::SpriteFrameCache::instance();
+    frames.removeSpriteFrameByName(key);
+    if (engine::SpriteFramePtr frame = engine::SpriteFrame::createWithTexture(key, texture)) {
+        frames.addSpriteFrame(frame, key);
+    }
+}
+
+void forgetPicture(const std::string& key) {
+    engine::TextureCache::instance().removeTextureForKey(key);
+    engine::SpriteFrameCache::instance().removeSpriteFrameByName(key);
+}
+
+}  // namespace
+
+void CGameMain::createProfileSprite(uint32_t userId, int32_t length, const uint8_t* bytes) {
+    // The length comes from the server: nothing to decode unless it names real bytes.
+    if (bytes == nullptr || length <= 0) {
+        return;
+    }
+    const bool own = userId == My_Infomation.userId;
+    const std::string key = std::to_string(userId);
+    if (!own && engine::TextureCache::instance().getTextureForKey(key)) {
+        return;
+    }
+
+    std::optional<engine::Image> image = engine::decodeImage(bytes, static_cast<size_t>(length));
+    engine::log("createProfileSprite Image");
+    if (!image) {
+        engine::log("createProfileSprite: the picture of user %u does not decode", userId);
+        return;
+    }
+
+    if (own) {
+        cachePicture(kOwnProfileKey, std::move(*image));
+        return;
+    }
+
+    uint32_t& slot = m_ProfileRing[m_ProfileRingCursor];
+    if (slot != 0) {
+        forgetPicture(std::to_string(slot));
+    }
+    slot = userId;
+    cachePicture(key, std::move(*image));
+    m_ProfileRingCursor = (m_ProfileRingCursor + 1) % kProfileRingSize;
+}
+
+bool CGameMain::IsNeedGameUpdate(int required) const {
+    return edition::current().clientVersion >= required;
+}
+
+// ---- host callbacks -------------------------------------------------------------------------
+
+void CGameMain::installNativeCallbacks() {
+    // The reactions run on the main thread (the callbacks post them), where g_GameMain is
+    // stable; they find nothing to do once the controller is gone.
+    host::NativeCallbackHandlers handlers;
+    handlers.sendCheckPayLoad = [](const std::string& payload) {
+        if (g_GameMain) {
+            g_GameMain->SendCheckPayLoad(payload);
+        }
+    };
+    handlers.sendInAppFinish = [](const std::string& first, const std::string& second) {
+        if (g_GameMain) {
+            g_GameMain->SendInAppFinish(first, second);
+        }
+    };
+    handlers.sendImageFile = [](const std::string& path) {
+        if (g_GameMain) {
+            g_GameMain->SendImageFile(path);
+        }
+    };
+    handlers.sendAvatarPickerDone = [] {
+        if (g_GameMain) {
+            g_GameMain->SendAvatarPickerDone();
+        }
+    };
+    handlers.webDialogLogin = [](const std::string& loginId, const std::string& password) {
+        if (g_GameMain) {
+            g_GameMain->LogInFromWebDialog(loginId, password);
+        }
+    };
+    host::setNativeCallbackHandlers(std::move(handlers));
+}

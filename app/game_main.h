@@ -1,0 +1,204 @@
+#pragma once
+// CGameMain: the client's one long-lived object. An engine layer, the only child of the root
+// scene, and the frame reader of the connection. It owns the per-frame pump (one received
+// message per frame, first to the current screen, then to itself), the screen switch, the
+// popup manager and its wrappers, the logged-in player's record and the values every screen
+// reads, the ping timer, the disconnect-notice queue, the input lock, sound effects and the
+// cache of profile pictures. Everything here runs on the main thread except AddErrorMessage
+// and the static senders, which the network thread may call.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/disconnect_notice_queue.h"
+#include "app/my_infomation.h"
+#include "app/present_item_info.h"
+#include "engine/core/geometry.h"
+#include "engine/core/scene.h"
+#include "net/packet_handler.h"
+#include "ui/ui_base.h"
+
+class CPacket;
+class CUI_Manager;
+
+namespace engine::ui {
+class ImageView;
+}
+
+// Ids of the main controller's GUI events, raised by the message box's buttons.
+enum GuiEventId : int32_t {
+    kGuiEventNone = 0,      // the OK button's "no event"
+    kGuiEventNoCancel = 1,  // the Cancel button's "no event"
+    kGuiEventEndApp = 2,
+    kGuiEventAcceptPresent = 3,  // context: the int32 mail id
+    kGuiEventDownloadAndEnd = 4,
+    kGuiEventGoChannel = 5,
+    kGuiEventGoLogin = 6,
+};
+
+class CGameMain : public engine::Layer, public CPacketHandler {
+public:
+    static constexpr int kJackpotValueCount = 13;
+    static constexpr int kProfileRingSize = 50;
+    static constexpr float kPingInterval = 5.0f;
+    // The largest picture one upload frame can carry: a 20000-byte payload less its three
+    // int32 fields.
+    static constexpr size_t kMaxUploadPictureBytes = 19988;
+    // The key of the player's own profile picture in the texture and sprite-frame caches.
+    static constexpr const char* kOwnProfileKey = "UserProfileImage";
+
+    CGameMain();
+    ~CGameMain() override;
+
+    // An engine scene holding a new, initialised main controller as its only child.
+    static std::shared_ptr<engine::Scene> createScene();
+
+    const char* typeName() const override { return "CGameMain"; }
+    bool init() override;
+    void update(float dt) override;
+
+    // ---- connection ---------------------------------------------------------------------
+    // Connect callback (network thread): sends the version check.
+    static void ConnectSuccess();
+    // Opens the connection to the edition's server (resolving blocks the main thread).
+    void ConnectServer();
+    // Wires the connection manager to this controller: connect callback and failure codes.
+    void attachNetwork();
+
+    // ---- scenes -------------------------------------------------------------------------
+    // Switches now: only the launch uses this; everyone else asks with setNextScene.
+    void changeScene(int id);
+    // The switch happens at the start of the next update; the last request of a frame wins.
+    void setNextScene(int id) { m_PendingSceneId = id; }
+    void Load_GameRoom() { setNextScene(10); }
+    CUI_Base* GetCurrentScene() const { return m_CurScene.get(); }
+
+    // ---- popups -------------------------------------------------------------------------
+    // The popup manager arrives with the dialogs; until then these find no popup and show
+    // nothing.
+    void initUI_Manager();
+    std::shared_ptr<engine::Node> GetUI(int id);
+    std::shared_ptr<engine::Node> GetUI_Ptr(int index);
+    bool isVisibleUI(int id);
+    void setVisible_UI(int id, bool visible);
+    void GameMessageBox(std::string text, unsigned type, int32_t okId, int32_t cancelId,
+                        void* context);
+    void CloseUI_All();
+
+    // A message box whose OK ends the application.
+    void disconnectDialog(std::string text);
+    // The present dialog's recipient check: 0 the name is in use, else it is free.
+    void resultCheckNick_Present(char result);
+    void addChatMessage(std::string text, uint8_t kind, std::string* sender);
+    void addGameMessage(std::string text, engine::Color3B colour);
+    void SetShopAvatarImage();
+    void SetShopCash();
+    void SetShopMoney();
+
+    // GUI event of a message-box button: the id, an ignored second value, the box's context.
+    void OnGUIEvent(int id, int unused, void* context);
+
+    // ---- network ------------------------------------------------------------------------
+    void SendPacket(CPacket& packet);
+    static void SendPing();
+    // Any thread.
+    void AddErrorMessage(int code) { m_DisconnectQueue->push(code); }
+    void DispatchPacket(CPacket& packet) override;
+
+    static void Send_VersionCheck();
+    void Send_LogIn();
+    void Send_ChangeGame(int gameKind, int channel);
+    void SendMakeRoom(int stakeIndex, const std::string& title, const std::string& password,
+                      int maxPlayers);
+    void SendCheckPayLoad(const std::string& payload);
+    void SendInAppFinish(const std::string& first, const std::string& second);
+    // Uploads the picture file at `path` as the player's photo, then asks for it back.
+    void SendImageFile(const std::string& path);
+    void SendAvatarPickerDone();
+    // The host's web login dialog returned credentials: save them (the password in protected
+    // storage), disable input and log on with them.
+    void LogInFromWebDialog(const std::string& loginId, const std::string& password);
+
+    // ---- input, sound, pictures ---------------------------------------------------------
+    // Pauses (false) or resumes (true) every touch listener of this controller and, recursively,
+    // of every screen and popup below it.
+    void SetInputEnable(bool enable);
+    void Sound_Play(const std::string& path);
+    void pauseEffect(unsigned id);
+    void SetAvatarImage(engine::ui::ImageView* imageView, int index);
+    // Turns received picture bytes into a cached picture: the player's own under
+    // "UserProfileImage", other players' under their id in a ring of 50 slots.
+    void createProfileSprite(uint32_t userId, int32_t length, const uint8_t* bytes);
+    // Whether the edition's client version is at least `required`.
+    bool IsNeedGameUpdate(int required) const;
+
+    // ---- state --------------------------------------------------------------------------
+    // Fields in the order the rest of the client knows them; see the project notes for who
+    // writes each.
+    _MY_INFOMATION My_Infomation;
+
+    uint32_t m_RoomNumber = 0;
+    std::string m_RoomTitle;  // EUC-KR
+    std::string m_RoomPassword;
+    uint8_t m_RoomFlagA = 0;
+    uint16_t m_RoomMaxPlayers = 0;
+    int64_t m_RoomEnterMoney = 0;
+    int64_t m_RoomLimitMoney = 0;
+    int64_t m_RoomStakeMoney = 0;
+    uint8_t m_RoomFlagB = 0;
+    uint8_t m_RoomFlagC = 0;
+    int32_t m_MySeatNumber = 0;
+
+    int32_t m_EditionId;  // the build's edition
+    int32_t m_GameKind = 6;
+    int32_t m_Channel = 0;  // 0, 1 cash channels; 2 sit-and-go; 3 multi-table tournament
+    std::array<int64_t, kJackpotValueCount> m_GameValues{};  // per-game jackpot values
+    std::vector<PRESENT_ITEM_INFO> m_MailList;
+    int32_t m_VoiceChoice = 0;  // 0 man, 1 woman
+    int32_t m_MusicOff = 0;
+    int32_t m_EffectOff = 0;  // 1 silences Sound_Play
+    // 0 unused; 1 reduced menu; 2 first entry of the channel screen; 3 of the lobby; 4-7 first
+    // visit of the lobby per game kind (Hold'em, Big Two, Baccarat, Blackjack).
+    std::array<uint8_t, 8> m_Flags{0, 0, 1, 1, 1, 1, 1, 1};
+    int64_t m_FreeRefillLimit = 0;
+    std::array<std::string, 3> m_LinkTexts;
+    int32_t m_RoomPasswordRestriction = 0;  // 1: no password when making a room
+    uint8_t m_LoggedIn = 0;                 // set by a successful logon, never cleared
+    float m_PingCountdown = 0;
+
+    int32_t m_PrevSceneId = 0;
+    int32_t m_PendingSceneId = 0;          // 0: none
+    int32_t m_CurSceneId = 0;              // 0: none yet
+    std::shared_ptr<CUI_Base> m_CurScene;  // also held by this layer's child list
+    std::shared_ptr<CUI_Manager> m_UIManager;
+
+    std::string m_LoginID;
+    std::string m_LoginPassword;  // secret: never logged, never stored here beyond the session
+
+    std::string m_MainURL;
+    // Set by a dialog before it asks the server to check a name; called with the result.
+    std::function<void(uint8_t)> m_CheckResultCallback;
+
+    int32_t m_ProfileRingCursor = 0;
+    // User ids whose pictures hold the 50 cache slots (0: free). Unsigned like the ids
+    // themselves, so an id above 2^31 names the same cache key it was stored under.
+    std::array<uint32_t, kProfileRingSize> m_ProfileRing{};
+
+private:
+    // The global messages (logon, account, economy), after the current screen saw the packet.
+    void DispatchGlobal(CPacket& packet);
+    void pumpPing(float dt);
+    void pumpPremiumClock(float dt);
+    void showOneDisconnectNotice();
+    void installNativeCallbacks();
+
+    // Shared with the network thread's failure sink, which may outlive this object.
+    std::shared_ptr<DisconnectNoticeQueue> m_DisconnectQueue;
+};
+
+// The main controller; set by its constructor. The root scene owns the object.
+extern CGameMain* g_GameMain;
