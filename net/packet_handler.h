@@ -1,0 +1,30 @@
+#pragma once
+// CPacketHandler: the frame reader. Once per display frame, ProcessPacket() takes at most one
+// complete frame out of the connection manager's receive ring, unscrambles it and hands it to
+// DispatchPacket(). A burst of messages is therefore handled over consecutive display frames,
+// one per frame, in arrival order. Main thread only: it must be the ring's only consumer.
+
+#include <cstdint>
+
+#include "net/packet.h"
+
+class CPacketHandler {
+public:
+    virtual ~CPacketHandler();
+
+    void ProcessPacket();
+
+    virtual void DispatchPacket(CPacket&) {}
+    virtual void OnBadOpcode(unsigned short) {}
+
+    // The scrambler with the connection manager's key: false, and nothing written, for a null
+    // pointer or a length that is not positive.
+    bool Encrypt(const uint8_t* in, uint8_t* out, int len);
+    bool Decrypt(const uint8_t* in, uint8_t* out, int len);
+
+    // The opcode of the most recent frame taken from the stream.
+    uint16_t lastOpcode() const { return lastOpcode_; }
+
+private:
+    uint16_t lastOpcode_ = 0;
+};

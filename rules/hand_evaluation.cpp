@@ -1,0 +1,312 @@
+#include "rules/hand_evaluation.h"
+
+#include <bit>
+#include <cstdint>
+
+#include "rules/card.h"
+
+// The hand is held as bit sets: one bit per card code, and per suit one bit per rank. Each step
+// of the classification is then a few mask operations on fixed-size data, so naming a seven-card
+// hand costs tens of nanoseconds and no allocation (the tables name every hand they show, the
+// server every showdown).
+
+namespace {
+
+using RankSet = uint32_t;  // bit r: rank r present
+
+constexpr RankSet kAceToFiveRanks = (1u << kRankAce) | 0xFu;
+constexpr RankSet kAceHighRanks = 0x1Fu << 8;  // ace, king, queen, jack, 10
+
+int highestRank(RankSet set) {
+    return std::bit_width(set) - 1;
+}
+
+// Bit t is set when the ranks t, t-1, ..., t-4 are all in the set.
+RankSet straightTops(RankSet set) {
+    return set & (set << 1) & (set << 2) & (set << 3) & (set << 4);
+}
+
+struct HandBits {
+    RankSet suit[kSuitCount] = {};
+    int suitCount[kSuitCount] = {};
+    RankSet present = 0;      // ranks with at least one card
+    RankSet pairOrMore = 0;   // ranks with 2 or more cards
+    RankSet threeOrMore = 0;  // ranks with 3 or more cards
+    RankSet four = 0;         // ranks with all four cards
+
+    explicit HandBits(const std::vector<int>& codes) {
+        // One 16-bit field of ranks per suit, all in one register: a repeated code sets its bit
+        // again, and the loop carries nothing but one OR from card to card.
+        uint64_t bySuit = 0;
+        for (int code : codes) {
+            const auto c = static_cast<unsigned>(code);
+            if (c < static_cast<unsigned>(kCardCount)) {
+                bySuit |= uint64_t{1} << ((c % kSuitCount) * 16 + c / kSuitCount);
+            }
+        }
+        // Population count of every 16-bit field at once.
+        uint64_t counts = bySuit - ((bySuit >> 1) & 0x5555555555555555u);
+        counts = (counts & 0x3333333333333333u) + ((counts >> 2) & 0x3333333333333333u);
+        counts = (counts + (counts >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+        counts = (counts + (counts >> 8)) & 0x00FF00FF00FF00FFu;
+        for (int s = 0; s < kSuitCount; ++s) {
+            suit[s] = static_cast<RankSet>(bySuit >> (16 * s)) & 0x1FFFu;
+            suitCount[s] = static_cast<int>(counts >> (16 * s)) & 0xFF;
+        }
+        const RankSet a = suit[0], b = suit[1], c = suit[2], d = suit[3];
+        present = a | b | c | d;
+        pairOrMore = (a & b) | (a & c) | (a & d) | (b & c) | (b & d) | (c & d);
+        threeOrMore = (a & b & (c | d)) | (c & d & (a | b));
+        four = a & b & c & d;
+    }
+
+    // The suits held in one rank, bit s for suit s.
+    unsigned suitsOf(int rank) const {
+        return (suit[0] >> rank & 1u) | (suit[1] >> rank & 1u) << 1 | (suit[2] >> rank & 1u) << 2 |
+               (suit[3] >> rank & 1u) << 3;
+    }
+    int lowestCodeOf(int rank) const { return rank * kSuitCount + std::countr_zero(suitsOf(rank)); }
+    int highestCode() const {
+        const int rank = highestRank(present);
+        return rank * kSuitCount + std::bit_width(suitsOf(rank)) - 1;
+    }
+};
+
+// The result under construction: fixed arrays, copied into the caller's vectors once.
+struct MadeHand {
+    int cards[5];
+    int cardCount = 0;
+    int ranks[5];
+    int rankCount = 0;
+
+    void addCard(int code) { cards[cardCount++] = code; }
+    void addRank(int rank) { ranks[rankCount++] = rank; }
+
+    // The cards of the rank in ascending code order, at most `limit` of them.
+    void addCardsOf(const HandBits& hand, int rank, int limit) {
+        unsigned suits = hand.suitsOf(rank);
+        for (; suits != 0 && limit > 0; suits &= suits - 1, --limit) {
+            addCard(rank * kSuitCount + std::countr_zero(suits));
+        }
+    }
+    void addSuitedRun(int top, int suit) {
+        for (int rank = top; rank > top - 5; --rank) {
+            addCard(rank * kSuitCount + suit);
+            addRank(rank);
+        }
+    }
+    void addAceToFiveOfSuit(int suit) {
+        for (int rank : {kRankAce, 0, 1, 2, 3}) {
+            addCard(rank * kSuitCount + suit);
+            addRank(rank);
+        }
+    }
+};
+
+int firstSuitHolding(const HandBits& hand, RankSet ranks) {
+    for (int s = 0; s < kSuitCount; ++s) {
+        if ((hand.suit[s] & ranks) == ranks) {
+            return s;
+        }
+    }
+    return -1;
+}
+
+int firstSuitWithFive(const HandBits& hand) {
+    for (int s = 0; s < kSuitCount; ++s) {
+        if (hand.suitCount[s] >= 5) {
+            return s;
+        }
+    }
+    return -1;
+}
+
+// The straight the hand shows: the highest run of five or more consecutive ranks, described by
+// the tops of the five-rank windows inside it. Game type 7 takes ace-2-3-4-5 over any straight
+// that is not ace-high.
+struct Run {
+    RankSet windowTops = 0;  // empty: no straight
+    bool aceToFive = false;
+    int top() const { return highestRank(windowTops); }
+};
+
+Run findRun(const HandBits& hand, int gameType) {
+    Run run;
+    const RankSet tops = straightTops(hand.present);
+    if (tops != 0) {
+        const int top = highestRank(tops);
+        // Only the windows joined to the top one: a lower, separate run does not count.
+        const RankSet gapsBelow = ~tops & ((RankSet{1} << top) - 1);
+        run.windowTops = tops & ~((RankSet{2} << highestRank(gapsBelow)) - 1);
+    }
+    const bool holdsAceToFive = (hand.present & kAceToFiveRanks) == kAceToFiveRanks;
+    const bool preferAceToFive =
+        run.windowTops == 0 || (gameType == kGameTypeBigTwo && run.top() != kRankAce);
+    if (holdsAceToFive && preferAceToFive) {
+        run.windowTops = RankSet{1} << 3;  // its five-high window stands for ace-2-3-4-5
+        run.aceToFive = true;
+    }
+    return run;
+}
+
+// A straight flush inside the run, or -1. Suits are tried in order, the highest window first.
+int straightFlushInRun(const HandBits& hand, const Run& run, int* topOut) {
+    for (int s = 0; s < kSuitCount; ++s) {
+        if (hand.suitCount[s] < 5) {
+            continue;
+        }
+        const RankSet suited = run.windowTops & straightTops(hand.suit[s]);
+        if (suited != 0) {
+            *topOut = highestRank(suited);
+            return s;
+        }
+    }
+    return -1;
+}
+
+int classifyStraightFlush(const HandBits& hand, const Run& run, int gameType, MadeHand& made) {
+    if (run.aceToFive) {
+        const int suit = firstSuitHolding(hand, kAceToFiveRanks);
+        if (suit >= 0) {
+            made.addAceToFiveOfSuit(suit);
+            return kHandStraightFlushAceToFive;
+        }
+        return -1;
+    }
+    if (run.top() == kRankAce) {
+        const int suit = firstSuitHolding(hand, kAceHighRanks);
+        if (suit >= 0) {
+            made.addSuitedRun(kRankAce, suit);
+            return kHandRoyalStraightFlush;
+        }
+    }
+    int top = 0;
+    const int suit = straightFlushInRun(hand, run, &top);
+    if (suit >= 0) {
+        made.addSuitedRun(top, suit);
+        return gameType == kGameTypeBigTwo ? kHandStraightFlushAceToFive : kHandStraightFlush;
+    }
+    // A higher plain straight must not hide an ace-2-3-4-5 straight flush (ace-2-3-4-5 of one
+    // suit with an odd 6 is a straight flush, not a flush).
+    const int wheelSuit = firstSuitHolding(hand, kAceToFiveRanks);
+    if (wheelSuit >= 0) {
+        made.addAceToFiveOfSuit(wheelSuit);
+        return kHandStraightFlushAceToFive;
+    }
+    return -1;
+}
+
+int classifyStraight(const HandBits& hand, const Run& run, MadeHand& made) {
+    if (run.aceToFive) {
+        for (int rank : {kRankAce, 0, 1, 2, 3}) {
+            made.addCard(hand.lowestCodeOf(rank));
+        }
+        for (int rank : {kRankAce, 3, 2, 1, 0}) {
+            made.addRank(rank);
+        }
+        return kHandStraightAceToFive;
+    }
+    const int top = run.top();
+    for (int rank = top; rank > top - 5; --rank) {
+        made.addCard(hand.lowestCodeOf(rank));
+        made.addRank(rank);
+    }
+    return top == kRankAce ? kHandStraightAceHigh : kHandStraight;
+}
+
+int classify(const HandBits& hand, int gameType, MadeHand& made) {
+    const Run run = findRun(hand, gameType);
+    if (run.windowTops != 0) {
+        const int straightFlush = classifyStraightFlush(hand, run, gameType, made);
+        if (straightFlush >= 0) {
+            return straightFlush;
+        }
+    }
+    if (hand.four != 0) {
+        const int four = highestRank(hand.four);
+        made.addCardsOf(hand, four, 4);
+        made.addRank(four);
+        return kHandFourCard;
+    }
+    const int three = hand.threeOrMore != 0 ? highestRank(hand.threeOrMore) : -1;
+    if (three >= 0) {
+        const RankSet otherPairs = hand.pairOrMore & ~(RankSet{1} << three);
+        if (otherPairs != 0) {
+            const int pair = highestRank(otherPairs);
+            made.addCardsOf(hand, three, 3);
+            made.addCardsOf(hand, pair, 2);
+            made.addRank(three);
+            made.addRank(pair);
+            return kHandFullHouse;
+        }
+    }
+    const int flushSuit = firstSuitWithFive(hand);
+    if (flushSuit >= 0) {
+        RankSet ranks = hand.suit[flushSuit];
+        for (int i = 0; i < 5; ++i) {
+            const int rank = highestRank(ranks);
+            ranks &= ~(RankSet{1} << rank);
+            made.addCard(rank * kSuitCount + flushSuit);
+            made.addRank(rank);
+        }
+        return kHandFlush;
+    }
+    if (run.windowTops != 0) {
+        return classifyStraight(hand, run, made);
+    }
+    if (three >= 0) {
+        made.addCardsOf(hand, three, 3);
+        made.addRank(three);
+        return kHandTriple;
+    }
+    RankSet pairs = hand.pairOrMore;
+    if (pairs != 0) {
+        const int high = highestRank(pairs);
+        made.addCardsOf(hand, high, 2);
+        made.addRank(high);
+        pairs &= ~(RankSet{1} << high);
+        if (pairs == 0) {
+            return kHandOnePair;
+        }
+        const int second = highestRank(pairs);
+        made.addCardsOf(hand, second, 2);
+        made.addRank(second);
+        return kHandTwoPair;
+    }
+    if (hand.present != 0) {
+        const int highest = hand.highestCode();
+        made.addCard(highest);
+        made.addRank(highest / kSuitCount);
+    }
+    return kHandHighCard;
+}
+
+}  // namespace
+
+int CheckMade_Poker(const std::vector<int>& cards, std::vector<int>* madeCards,
+                    std::vector<int>* madeRanks, int gameType) {
+    const HandBits hand(cards);
+    MadeHand made;
+    const int category = classify(hand, gameType, made);
+    // assign() keeps the vector's storage when it is large enough.
+    if (madeCards != nullptr) {
+        madeCards->assign(made.cards, made.cards + made.cardCount);
+    }
+    if (madeRanks != nullptr) {
+        madeRanks->assign(made.ranks, made.ranks + made.rankCount);
+    }
+    return category;
+}
+
+bool CompareCard_Poker(int first, int second) {
+    return first > second;
+}
+
+bool CompareCard_Pattern(int first, int second) {
+    const int firstSuit = first % kSuitCount;
+    const int secondSuit = second % kSuitCount;
+    if (firstSuit != secondSuit) {
+        return firstSuit < secondSuit;
+    }
+    return first < second;
+}
