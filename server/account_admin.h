@@ -1,0 +1,22 @@
+#pragma once
+// Accounts an operator adds from the command line.
+
+#include <istream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "server/store/account_store.h"
+
+namespace pelora::server {
+
+// The first line of `in`, without its line ending; nullopt when there is none or it is empty.
+std::optional<std::string> readPasswordLine(std::istream& in);
+
+// Checks the fields and creates the account; returns an empty string or the reason it failed.
+std::string addOperatorAccount(AccountStore& store, std::string_view loginId,
+                               std::string_view nickname, std::string_view password);
+
+inline constexpr std::size_t kMaxPasswordBytes = 128;
+
+}  // namespace pelora::server

@@ -1,0 +1,146 @@
+#include "server/command_line.h"
+
+#include <charconv>
+
+namespace pelora::server {
+
+const char* const kUsageText =
+    "usage: pelora-server [--db PATH] [--port N] [--bind ADDR] [--edition N]\n"
+    "                     [--settings FILE] [--port-file FILE]\n"
+    "       pelora-server account add --db PATH --id ID --nick NICK [--password-file FILE]\n"
+    "       pelora-server --help\n"
+    "\n"
+    "Serves the game on ADDR:N (default 127.0.0.1 and the edition's port; --port 0 takes any\n"
+    "free port, written to --port-file when given). Accounts live in the SQLite file PATH\n"
+    "(default pelora-server.db), created with mode 0600: it holds password equivalents.\n"
+    "--settings is the editions file (required client version, port, scrambler constants).\n"
+    "\n"
+    "account add creates an account. The password is read from FILE, or from standard input\n"
+    "when no file is given (one line); it is never taken on the command line.\n";
+
+namespace {
+
+template <class T>
+bool parseNumber(const std::string& text, T& out) {
+    const auto* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return !text.empty() && ec == std::errc() && ptr == end;
+}
+
+// Walks "--name value" pairs; each known option stores its value through `take`.
+class OptionReader {
+public:
+    OptionReader(const std::vector<std::string>& args, std::size_t first)
+        : args_(args), next_(first) {}
+
+    bool done() const { return next_ >= args_.size(); }
+    const std::string& name() const { return args_[next_]; }
+
+    std::optional<std::string> value() {
+        if (next_ + 1 >= args_.size()) {
+            return std::nullopt;
+        }
+        const std::string& v = args_[next_ + 1];
+        next_ += 2;
+        return v;
+    }
+
+private:
+    const std::vector<std::string>& args_;
+    std::size_t next_;
+};
+
+UsageError missingValue(const std::string& option) {
+    return UsageError{option + " needs a value"};
+}
+
+Command parseServe(const std::vector<std::string>& args) {
+    ServeCommand serve;
+    OptionReader options(args, 0);
+    while (!options.done()) {
+        const std::string option = options.name();
+        if (option == "--help" || option == "-h") {
+            return HelpCommand{};
+        }
+        if (option == "--password") {
+            return UsageError{"passwords are never taken on the command line"};
+        }
+        const auto value = options.value();
+        if (!value) {
+            return missingValue(option);
+        }
+        if (option == "--db") {
+            serve.databasePath = *value;
+        } else if (option == "--bind") {
+            serve.bindAddress = *value;
+        } else if (option == "--settings") {
+            serve.settingsPath = *value;
+        } else if (option == "--port-file") {
+            serve.portFile = *value;
+        } else if (option == "--port") {
+            std::uint16_t port = 0;
+            if (!parseNumber(*value, port)) {
+                return UsageError{"--port must be a number from 0 to 65535"};
+            }
+            serve.port = port;
+        } else if (option == "--edition") {
+            int edition = 0;
+            if (!parseNumber(*value, edition) || edition < 0) {
+                return UsageError{"--edition must be a number"};
+            }
+            serve.edition = edition;
+        } else {
+            return UsageError{"unknown option " + option};
+        }
+    }
+    return serve;
+}
+
+Command parseAccountAdd(const std::vector<std::string>& args) {
+    AccountAddCommand add;
+    OptionReader options(args, 2);
+    while (!options.done()) {
+        const std::string option = options.name();
+        if (option == "--help" || option == "-h") {
+            return HelpCommand{};
+        }
+        if (option == "--password") {
+            return UsageError{
+                "passwords are never taken on the command line; use "
+                "--password-file or standard input"};
+        }
+        const auto value = options.value();
+        if (!value) {
+            return missingValue(option);
+        }
+        if (option == "--db") {
+            add.databasePath = *value;
+        } else if (option == "--id") {
+            add.loginId = *value;
+        } else if (option == "--nick") {
+            add.nickname = *value;
+        } else if (option == "--password-file") {
+            add.passwordFile = *value;
+        } else {
+            return UsageError{"unknown option " + option};
+        }
+    }
+    if (add.databasePath.empty() || add.loginId.empty() || add.nickname.empty()) {
+        return UsageError{"account add needs --db, --id and --nick"};
+    }
+    return add;
+}
+
+}  // namespace
+
+Command parseCommandLine(const std::vector<std::string>& args) {
+    if (!args.empty() && args[0] == "account") {
+        if (args.size() < 2 || args[1] != "add") {
+            return UsageError{"the account command is: account add"};
+        }
+        return parseAccountAdd(args);
+    }
+    return parseServe(args);
+}
+
+}  // namespace pelora::server

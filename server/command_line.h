@@ -1,0 +1,42 @@
+#pragma once
+// pelora-server's command line, parsed into what to do. Parsing does no I/O, so the rules are
+// tested on their own; main.cpp carries them out.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace pelora::server {
+
+struct ServeCommand {
+    std::string databasePath = "pelora-server.db";
+    std::optional<std::uint16_t> port;  // default: the edition's port
+    std::string bindAddress = "127.0.0.1";
+    int edition = PELORA_EDITION;
+    std::string settingsPath = PELORA_RESOURCE_DIR "/editions.json";
+    std::string portFile;  // where to write the bound port, for scripts that ask for port 0
+};
+
+struct AccountAddCommand {
+    std::string databasePath;
+    std::string loginId;
+    std::string nickname;
+    std::string passwordFile;  // empty: read the password from standard input
+};
+
+struct HelpCommand {};
+
+struct UsageError {
+    std::string message;
+};
+
+using Command = std::variant<ServeCommand, AccountAddCommand, HelpCommand, UsageError>;
+
+// `args` excludes the program name.
+Command parseCommandLine(const std::vector<std::string>& args);
+
+extern const char* const kUsageText;
+
+}  // namespace pelora::server

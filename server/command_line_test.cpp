@@ -1,0 +1,143 @@
+#include "server/command_line.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "server/store/account_store.h"
+#include "server/testing/server_fixture.h"
+
+namespace pelora::server {
+namespace {
+
+using testing::TempDir;
+
+TEST(CommandLine, ParsesServeOptions) {
+    const auto command = parseCommandLine({"--db", "/tmp/x.db", "--port", "0", "--bind",
+                                           "127.0.0.2", "--edition", "0", "--port-file", "p"});
+    const auto* serve = std::get_if<ServeCommand>(&command);
+    ASSERT_NE(serve, nullptr);
+    EXPECT_EQ(serve->databasePath, "/tmp/x.db");
+    EXPECT_EQ(serve->port, 0);
+    EXPECT_EQ(serve->bindAddress, "127.0.0.2");
+    EXPECT_EQ(serve->edition, 0);
+    EXPECT_EQ(serve->portFile, "p");
+
+    const auto defaults = std::get<ServeCommand>(parseCommandLine({}));
+    EXPECT_EQ(defaults.bindAddress, "127.0.0.1");  // loopback unless told otherwise
+    EXPECT_FALSE(defaults.port.has_value());
+}
+
+TEST(CommandLine, ParsesAccountAdd) {
+    const auto command = parseCommandLine({"account", "add", "--db", "a.db", "--id", "demo01",
+                                           "--nick", "demo", "--password-file", "pw"});
+    const auto* add = std::get_if<AccountAddCommand>(&command);
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(add->databasePath, "a.db");
+    EXPECT_EQ(add->loginId, "demo01");
+    EXPECT_EQ(add->nickname, "demo");
+    EXPECT_EQ(add->passwordFile, "pw");
+}
+
+TEST(CommandLine, RefusesBadInvocations) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--port", "65536"},
+        {"--port", "-1"},
+        {"--port", "12ab"},
+        {"--port"},
+        {"--edition", "four"},
+        {"--frobnicate", "1"},
+        {"--password", "hunter2"},
+        {"account"},
+        {"account", "remove"},
+        {"account", "add", "--db", "a.db", "--id", "x"},
+        {"account", "add", "--db", "a.db", "--id", "x", "--nick", "y", "--password", "hunter2"},
+    };
+    for (const auto& args : cases) {
+        std::string joined;
+        for (const auto& a : args) {
+            joined += a + " ";
+        }
+        EXPECT_TRUE(std::holds_alternative<UsageError>(parseCommandLine(args))) << joined;
+    }
+    EXPECT_TRUE(std::holds_alternative<HelpCommand>(parseCommandLine({"--help"})));
+}
+
+// Runs the real binary with a shell command line; returns its exit code and what it printed.
+struct ProcessRun {
+    int exitCode = -1;
+    std::string output;
+};
+
+ProcessRun runServer(const std::string& arguments) {
+    const std::string command = std::string(PELORA_SERVER_BINARY) + " " + arguments + " 2>&1";
+    ProcessRun run;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return run;
+    }
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        run.output += buffer;
+    }
+    const int status = ::pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+TEST(CommandLineBinary, HelpAndUsageErrors) {
+    const ProcessRun help = runServer("--help");
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.output.find("account add"), std::string::npos);
+    const ProcessRun bad = runServer("--port nope");
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_NE(bad.output.find("--port"), std::string::npos);
+}
+
+TEST(CommandLineBinary, AccountAddTakesThePasswordFromStdinOrAFile) {
+    TempDir dir;
+    const std::string db = (dir.path() / "accounts.db").string();
+    const auto stdinFile = dir.path() / "stdin";
+    std::ofstream(stdinFile) << "Tiger-lily9\n";
+    const ProcessRun fromStdin = runServer(
+        "account add --db '" + db + "' --id demo01 --nick demo < '" + stdinFile.string() + "'");
+    EXPECT_EQ(fromStdin.exitCode, 0) << fromStdin.output;
+    EXPECT_EQ(fromStdin.output.find("Tiger-lily9"), std::string::npos);
+
+    const auto passwordFile = dir.path() / "pw";
+    std::ofstream(passwordFile) << "second-pw\n";
+    const ProcessRun fromFile =
+        runServer("account add --db '" + db + "' --id demo02 --nick demo2 --password-file '" +
+                  passwordFile.string() + "'");
+    EXPECT_EQ(fromFile.exitCode, 0) << fromFile.output;
+
+    const ProcessRun duplicate =
+        runServer("account add --db '" + db + "' --id demo01 --nick other --password-file '" +
+                  passwordFile.string() + "'");
+    EXPECT_EQ(duplicate.exitCode, 1);
+    const ProcessRun noPassword =
+        runServer("account add --db '" + db + "' --id demo03 --nick demo3 < /dev/null");
+    EXPECT_EQ(noPassword.exitCode, 1);
+
+    auto store = AccountStore::open(db);
+    EXPECT_EQ(store->findByLoginId("demo01")->logonSecret, "DEMO01:TIGER-LILY9");
+    EXPECT_EQ(store->findByLoginId("demo02")->logonSecret, "DEMO02:SECOND-PW");
+    EXPECT_FALSE(store->findByLoginId("demo03").has_value());
+}
+
+TEST(CommandLineBinary, ServeFailsClearlyOnAnUnusableDatabase) {
+    TempDir dir;
+    const auto db = dir.path() / "open.db";
+    AccountStore::open(db).reset();
+    std::filesystem::permissions(db, std::filesystem::perms::others_read,
+                                 std::filesystem::perm_options::add);
+    const ProcessRun run = runServer("--db '" + db.string() + "' --port 0");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find("chmod 600"), std::string::npos) << run.output;
+}
+
+}  // namespace
+}  // namespace pelora::server

@@ -1,0 +1,53 @@
+#pragma once
+// pelora-server's core: the acceptor, the sessions and the services behind them, all on one
+// io_context thread. run() serves until stop(), which any thread may call.
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#include "server/logon_service.h"
+#include "server/server_config.h"
+#include "server/server_counters.h"
+#include "server/session/session.h"
+#include "server/store/account_store.h"
+
+namespace pelora::server {
+
+class GameServer : private SessionOwner {
+public:
+    // Binds at once, so the port is known (and a taken port fails) before run().
+    // Throws boost::system::system_error when the address cannot be bound.
+    GameServer(ServerConfig config, std::unique_ptr<AccountStore> store);
+    ~GameServer() override;
+
+    std::uint16_t port() const { return port_; }
+    const ServerCounters& counters() const { return counters_; }
+
+    void run();
+    void stop();
+    // SIGINT and SIGTERM stop the server (for the command line).
+    void stopOnTerminationSignals();
+
+private:
+    void acceptNext();
+    void onMessage(Session& session, CPacket& packet) override;
+    void onClosed(Session& session) override;
+    void closeEverything();
+
+    ServerConfig config_;
+    std::unique_ptr<AccountStore> store_;
+    ServerCounters counters_;
+    boost::asio::io_context io_;
+    boost::asio::ip::tcp::acceptor acceptor_;
+    std::unique_ptr<boost::asio::signal_set> signals_;
+    std::uint16_t port_ = 0;
+    std::uint64_t nextSessionId_ = 1;
+    std::unordered_map<std::uint64_t, std::shared_ptr<Session>> sessions_;
+    LogonService logon_;
+};
+
+}  // namespace pelora::server

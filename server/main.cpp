@@ -1,0 +1,140 @@
+// pelora-server: the local game server. See `pelora-server --help`.
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+
+#include "engine/base/log.h"
+#include "server/account_admin.h"
+#include "server/command_line.h"
+#include "server/game_server.h"
+
+namespace server = pelora::server;
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+// Reads the password from standard input; when that is a terminal, without echo.
+std::optional<std::string> readPasswordFromStdin() {
+    const bool terminal = ::isatty(STDIN_FILENO) == 1;
+    termios saved{};
+    if (terminal && ::tcgetattr(STDIN_FILENO, &saved) == 0) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+        std::fputs("Password: ", stderr);
+        auto password = server::readPasswordLine(std::cin);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        std::fputs("\n", stderr);
+        return password;
+    }
+    return server::readPasswordLine(std::cin);
+}
+
+int runAccountAdd(const server::AccountAddCommand& command) {
+    std::optional<std::string> password;
+    if (command.passwordFile.empty()) {
+        password = readPasswordFromStdin();
+    } else {
+        std::ifstream file(command.passwordFile);
+        if (!file) {
+            std::fprintf(stderr, "pelora-server: cannot read the password file %s\n",
+                         command.passwordFile.c_str());
+            return kExitFailure;
+        }
+        password = server::readPasswordLine(file);
+    }
+    if (!password) {
+        std::fputs("pelora-server: no password given\n", stderr);
+        return kExitFailure;
+    }
+    try {
+        auto store = server::AccountStore::open(command.databasePath);
+        const std::string problem =
+            server::addOperatorAccount(*store, command.loginId, command.nickname, *password);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "pelora-server: account not added: %s\n", problem.c_str());
+            return kExitFailure;
+        }
+    } catch (const server::StoreError& e) {
+        std::fprintf(stderr, "pelora-server: %s\n", e.what());
+        return kExitFailure;
+    }
+    std::fprintf(stderr, "pelora-server: account added\n");
+    return kExitOk;
+}
+
+// Written whole under a temporary name and renamed, so a reader never sees half a number.
+bool writePortFile(const std::string& path, std::uint16_t port) {
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::trunc);
+        out << port << '\n';
+        if (!out) {
+            return false;
+        }
+    }
+    return std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+int runServe(const server::ServeCommand& command) {
+    std::string error;
+    const auto edition =
+        server::loadEditionServerSettings(command.settingsPath, command.edition, error);
+    if (!edition) {
+        std::fprintf(stderr, "pelora-server: %s\n", error.c_str());
+        return kExitFailure;
+    }
+    server::ServerConfig config;
+    config.bindAddress = command.bindAddress;
+    config.port = command.port.value_or(edition->port);
+    config.databasePath = command.databasePath;
+    config.edition = command.edition;
+    config.settingsPath = command.settingsPath;
+    config.requiredClientVersion = edition->requiredClientVersion;
+    config.scrambler = edition->scrambler;
+    try {
+        auto store = server::AccountStore::open(config.databasePath);
+        server::GameServer gameServer(config, std::move(store));
+        if (!command.portFile.empty() && !writePortFile(command.portFile, gameServer.port())) {
+            std::fprintf(stderr, "pelora-server: cannot write %s\n", command.portFile.c_str());
+            return kExitFailure;
+        }
+        gameServer.stopOnTerminationSignals();
+        gameServer.run();
+    } catch (const server::StoreError& e) {
+        std::fprintf(stderr, "pelora-server: %s\n", e.what());
+        return kExitFailure;
+    } catch (const boost::system::system_error& e) {
+        std::fprintf(stderr, "pelora-server: cannot serve on %s:%u: %s\n",
+                     config.bindAddress.c_str(), config.port, e.what());
+        return kExitFailure;
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const server::Command command = server::parseCommandLine(args);
+    if (std::holds_alternative<server::HelpCommand>(command)) {
+        std::fputs(server::kUsageText, stdout);
+        return kExitOk;
+    }
+    if (const auto* usage = std::get_if<server::UsageError>(&command)) {
+        std::fprintf(stderr, "pelora-server: %s\n\n%s", usage->message.c_str(), server::kUsageText);
+        return kExitUsage;
+    }
+    if (const auto* add = std::get_if<server::AccountAddCommand>(&command)) {
+        return runAccountAdd(*add);
+    }
+    return runServe(std::get<server::ServeCommand>(command));
+}

@@ -1,0 +1,52 @@
+#pragma once
+// Everything the server is started with. The defaults are what `pelora-server` uses when no
+// option says otherwise; the edition's settings file fills in the port, the required client
+// version and the scrambler constants.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "net/scrambler.h"
+#include "server/session/session.h"
+
+namespace pelora::server {
+
+struct ServerConfig {
+    std::string bindAddress = "127.0.0.1";
+    std::uint16_t port = 0;  // 0: any free port (the bound one is reported)
+    std::filesystem::path databasePath = "pelora-server.db";
+    int edition = PELORA_EDITION;
+    std::filesystem::path settingsPath = PELORA_RESOURCE_DIR "/editions.json";
+
+    // From the edition's settings.
+    std::int32_t requiredClientVersion = 0;
+    ScramblerKey scrambler{0, 0, 0};
+
+    // Sent in the logon reply; the channel screen raises it for premium players.
+    std::int64_t freeRefillLimit = 2000;
+    // The store's public key for in-app purchases (not a secret); empty until a shop exists.
+    std::string inAppPublicKey;
+    // What a sign-up starts with.
+    std::int64_t newAccountMoney = 1'000'000;
+    std::int64_t newAccountSilver = 1'000'000;
+    std::int64_t newAccountCash = 0;
+
+    // Wrong proofs a connection may send before it is closed.
+    int maxFailedLogons = 5;
+    SessionLimits sessionLimits;
+};
+
+struct EditionServerSettings {
+    std::uint16_t port = 0;
+    std::int32_t requiredClientVersion = 0;
+    ScramblerKey scrambler{0, 0, 0};
+};
+
+// Reads the edition's entry of the settings file; nullopt (with the reason in `error`) when the
+// file or the edition is missing or malformed.
+std::optional<EditionServerSettings> loadEditionServerSettings(
+    const std::filesystem::path& settingsPath, int edition, std::string& error);
+
+}  // namespace pelora::server

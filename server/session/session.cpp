@@ -1,0 +1,166 @@
+#include "server/session/session.h"
+
+#include <boost/asio/buffer.hpp>
+#include <boost/asio/write.hpp>
+
+#include "engine/base/log.h"
+
+namespace pelora::server {
+
+namespace asio = boost::asio;
+
+namespace {
+
+std::string describePeer(const asio::ip::tcp::socket& socket) {
+    boost::system::error_code ec;
+    const auto endpoint = socket.remote_endpoint(ec);
+    if (ec) {
+        return "unknown peer";
+    }
+    return endpoint.address().to_string() + ":" + std::to_string(endpoint.port());
+}
+
+}  // namespace
+
+Session::Session(asio::ip::tcp::socket socket, SessionOwner& owner, std::uint64_t id,
+                 const ScramblerKey& key, const SessionLimits& limits)
+    : socket_(std::move(socket)),
+      owner_(owner),
+      id_(id),
+      key_(key),
+      limits_(limits),
+      peer_(describePeer(socket_)),
+      decoder_(key) {}
+
+void Session::start() {
+    boost::system::error_code ignored;
+    socket_.set_option(asio::ip::tcp::no_delay(true), ignored);
+    readMore();
+}
+
+void Session::readMore() {
+    if (closing_ || closed_) {
+        return;
+    }
+    socket_.async_read_some(
+        asio::buffer(readBuffer_),
+        [self = shared_from_this()](boost::system::error_code ec, std::size_t bytes) {
+            if (ec) {
+                self->close(ec == asio::error::eof ? "peer closed" : "read failed");
+                return;
+            }
+            self->onRead(bytes);
+        });
+}
+
+void Session::onRead(std::size_t bytes) {
+    if (closing_ || closed_) {
+        return;
+    }
+    decoder_.feed(readBuffer_.data(), bytes);
+    dispatchFrames();
+    readMore();
+}
+
+void Session::dispatchFrames() {
+    while (!closing_ && !closed_) {
+        CPacket packet;
+        const auto result = decoder_.next(packet);
+        if (result == FrameDecoder::kNeedMore) {
+            return;
+        }
+        if (result == FrameDecoder::kTooLarge) {
+            closeForFault("frame above the size limit");
+            return;
+        }
+        try {
+            owner_.onMessage(*this, packet);
+        } catch (const CPacketException&) {
+            engine::log("session %llu: opcode %u shorter than its layout",
+                        static_cast<unsigned long long>(id_), packet.opcode());
+            closeForFault("malformed message");
+            return;
+        }
+    }
+}
+
+void Session::send(const CPacket& packet) {
+    if (closed_) {
+        return;
+    }
+    std::vector<std::uint8_t> frame;
+    try {
+        frame = buildFrame(packet, key_);
+    } catch (const CPacketException&) {
+        engine::log("session %llu: reply %u too large for a frame",
+                    static_cast<unsigned long long>(id_), packet.opcode());
+        close("reply too large");
+        return;
+    }
+    if (sendQueue_.size() + 1 > limits_.maxQueuedFrames ||
+        queuedBytes_ + frame.size() > limits_.maxQueuedBytes) {
+        closeForFault("send queue full");
+        return;
+    }
+    queuedBytes_ += frame.size();
+    sendQueue_.push_back(std::move(frame));
+    writeNext();
+}
+
+void Session::writeNext() {
+    if (writing_ || closed_) {
+        return;
+    }
+    if (sendQueue_.empty()) {
+        if (closing_) {
+            close(closeReason_);
+        }
+        return;
+    }
+    writing_ = true;
+    asio::async_write(socket_, asio::buffer(sendQueue_.front()),
+                      [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
+                          self->writing_ = false;
+                          if (self->closed_) {
+                              return;
+                          }
+                          if (ec) {
+                              self->close("write failed");
+                              return;
+                          }
+                          self->queuedBytes_ -= self->sendQueue_.front().size();
+                          self->sendQueue_.pop_front();
+                          self->writeNext();
+                      });
+}
+
+void Session::closeAfterFlush(const char* reason) {
+    if (closing_ || closed_) {
+        return;
+    }
+    closing_ = true;
+    closeReason_ = reason;
+    writeNext();
+}
+
+void Session::closeForFault(const char* reason) {
+    if (!closed_) {
+        faulted_ = true;
+    }
+    close(reason);
+}
+
+void Session::close(const char* reason) {
+    if (closed_) {
+        return;
+    }
+    closed_ = true;
+    closing_ = true;
+    boost::system::error_code ignored;
+    socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+    socket_.close(ignored);
+    engine::log("session %llu: closed (%s)", static_cast<unsigned long long>(id_), reason);
+    owner_.onClosed(*this);
+}
+
+}  // namespace pelora::server
