@@ -1,0 +1,363 @@
+#include "engine/core/node.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/core/actions.h"
+#include "engine/core/director.h"
+#include "engine/core/scene.h"
+#include "engine/widgets/button.h"
+#include "engine/widgets/check_box.h"
+#include "engine/widgets/clipping_node.h"
+#include "engine/widgets/list_view.h"
+#include "engine/widgets/page_view.h"
+#include "engine/widgets/slider.h"
+#include "engine/widgets/text.h"
+#include "engine/widgets/text_field.h"
+
+namespace engine {
+namespace {
+
+class NodeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Director::instance().resetForTesting();
+        scene = Scene::create();
+        Director::instance().runWithScene(scene);
+    }
+    void TearDown() override { Director::instance().resetForTesting(); }
+
+    std::shared_ptr<Node> named(const std::string& name, Node& parent, int z = 0) {
+        auto node = Node::create();
+        parent.addChild(node, z, name);
+        return node;
+    }
+
+    std::shared_ptr<Scene> scene;
+};
+
+class Counter : public Node {
+public:
+    void update(float) override { ++updates; }
+    int updates = 0;
+};
+
+TEST_F(NodeTest, ChildrenAreReleasedWithTheirParent) {
+    std::weak_ptr<Node> child, grandchild;
+    {
+        auto parent = Node::create();
+        auto c = Node::create();
+        auto g = Node::create();
+        c->addChild(g);
+        parent->addChild(c);
+        child = c;
+        grandchild = g;
+    }
+    EXPECT_TRUE(child.expired());
+    EXPECT_TRUE(grandchild.expired());
+}
+
+TEST_F(NodeTest, RemovingWithCleanupStopsActionsUpdatesAndTimersOfTheSubtree) {
+    auto parent = Node::create();
+    auto child = std::make_shared<Counter>();
+    parent->addChild(child);
+    scene->addChild(parent);
+    child->scheduleUpdate();
+    child->runAction(MoveBy::create(1.0f, {100, 0}));
+    int fired = 0;
+    child->schedule([&](float) { ++fired; }, 0.0f, "tick");
+
+    Director::instance().advance(0.1f);
+    ASSERT_EQ(child->updates, 1);
+    ASSERT_EQ(fired, 1);
+    const float x = child->getPositionX();
+
+    parent->removeFromParentAndCleanup(true);
+    scene->addChild(parent);  // back on screen: nothing may resume
+    Director::instance().advance(0.1f);
+
+    EXPECT_EQ(child->updates, 1);
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(child->getPositionX(), x);
+    EXPECT_EQ(child->getNumberOfRunningActions(), 0u);
+    EXPECT_FALSE(child->isUpdateScheduled());
+}
+
+TEST_F(NodeTest, RemovingWithoutCleanupPausesUntilTheNodeIsBack) {
+    auto node = std::make_shared<Counter>();
+    scene->addChild(node);
+    node->scheduleUpdate();
+    node->runAction(MoveBy::create(0.4f, {40, 0}));
+    Director::instance().advance(0.1f);
+
+    node->removeFromParentAndCleanup(false);
+    Director::instance().advance(0.1f);  // off screen: nothing runs
+    EXPECT_EQ(node->updates, 1);
+    EXPECT_FLOAT_EQ(node->getPositionX(), 10);
+
+    scene->addChild(node);
+    Director::instance().advance(0.1f);
+    EXPECT_EQ(node->updates, 2);
+    EXPECT_FLOAT_EQ(node->getPositionX(), 20);
+}
+
+TEST_F(NodeTest, ChildrenAreOrderedByZThenByArrival) {
+    auto root = Node::create();
+    named("b", *root, 1);
+    named("a", *root, 0);
+    named("c", *root, 1);
+    named("under", *root, -1);
+    auto names = [&] {
+        std::string s;
+        for (const auto& c : root->getChildren()) {
+            s += c->getName() + " ";
+        }
+        return s;
+    };
+    EXPECT_EQ(names(), "under a b c ");
+    root->getChildByName("b")->setLocalZOrder(1);  // re-set: goes after its peers
+    EXPECT_EQ(names(), "under a c b ");
+    root->getChildByName("under")->setLocalZOrder(5);
+    EXPECT_EQ(names(), "a c b under ");
+}
+
+TEST_F(NodeTest, AddingANodeThatHasAParentOrWouldMakeACycleIsRefused) {
+    auto a = Node::create();
+    auto b = Node::create();
+    auto c = Node::create();
+    a->addChild(b);
+    c->addChild(b);  // already a child of a
+    EXPECT_EQ(b->getParent(), a.get());
+    EXPECT_EQ(c->getChildrenCount(), 0u);
+    b->addChild(a);  // a is b's parent
+    EXPECT_EQ(b->getChildrenCount(), 0u);
+    a->addChild(a);
+    EXPECT_EQ(a->getChildrenCount(), 1u);
+}
+
+TEST_F(NodeTest, NamePathsFindDescendantsSegmentBySegment) {
+    auto root = Node::create();
+    auto bg = named("bg", *root);
+    auto panel = Node::create();  // unnamed in between
+    bg->addChild(panel);
+    auto ok = named("ok", *panel);
+    auto otherOk = named("ok", *root);  // a shallower "ok" outside "bg"
+    named("deep", *ok);
+
+    struct Case {
+        const char* path;
+        Node* expected;
+    };
+    const Case cases[] = {
+        {"bg", bg.get()},
+        {"bg/ok", ok.get()},
+        {"ok", otherOk.get()},  // nearest first
+        {"bg/ok/deep", ok->getChildByName("deep").get()},
+        {"/bg//ok/", ok.get()},
+        {"bg/missing", nullptr},
+        {"missing/ok", nullptr},
+        {"", root.get()},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(root->findByPath(c.path).get(), c.expected) << c.path;
+    }
+    EXPECT_EQ(root->getChildByTag(Node::kInvalidTag), bg);
+    EXPECT_EQ(ok->pathFromRoot(), "bg/ok");
+}
+
+TEST_F(NodeTest, CoordinateConversionFollowsPositionAnchorScaleAndRotation) {
+    struct Case {
+        Vec2 position, anchor;
+        float scale, rotation;
+        Vec2 local, world;
+    };
+    const Case cases[] = {
+        {{100, 50}, {0, 0}, 1, 0, {0, 0}, {100, 50}},
+        {{100, 50}, {0.5f, 0.5f}, 1, 0, {20, 10}, {100, 50}},  // the centre sits on position
+        {{100, 50}, {0.5f, 0.5f}, 2, 0, {40, 20}, {140, 70}},
+        {{0, 0}, {0, 0}, 1, 90, {10, 0}, {0, -10}},  // clockwise
+    };
+    for (const Case& c : cases) {
+        auto parent = Node::create();
+        parent->setPosition(5, 5);
+        auto node = Node::create();
+        node->setContentSize({40, 20});
+        node->setPosition(c.position);
+        node->setAnchorPoint(c.anchor);
+        node->setScale(c.scale);
+        node->setRotation(c.rotation);
+        parent->addChild(node);
+        const Vec2 world = node->convertToWorldSpace(c.local);
+        EXPECT_NEAR(world.x, c.world.x + 5, 1e-3);
+        EXPECT_NEAR(world.y, c.world.y + 5, 1e-3);
+        const Vec2 back = node->convertToNodeSpace(world);
+        EXPECT_NEAR(back.x, c.local.x, 1e-3);
+        EXPECT_NEAR(back.y, c.local.y, 1e-3);
+    }
+}
+
+TEST_F(NodeTest, DeepCopyKeepsEveryAttributeAndWidgetStateAndIsIndependent) {
+    auto row = ui::Layout::create();
+    row->setName("row");
+    row->setTag(7);
+    row->setPosition(10, 20);
+    row->setContentSize({300, 40});
+    row->setScale(2, 3);
+    row->setRotation(15);
+    row->setOpacity(100);
+    row->setColor({1, 2, 3});
+    row->setVisible(false);
+    row->setUserData(std::string("payload"));
+
+    auto button = ui::Button::create("n.png", "p.png", "d.png");
+    button->setTitleText("Accept");
+    button->setEnabled(false);
+    row->addChild(button, 3, "accept");
+    auto label = ui::Text::create("hello", "font.ttf", 18);
+    row->addChild(label, 1, "label");
+    auto box = ui::CheckBox::create();
+    box->setSelected(true);
+    row->addChild(box, 2, "box");
+    auto field = ui::TextField::create();
+    field->setPasswordEnabled(true);
+    field->setMaxLengthEnabled(true);
+    field->setMaxLength(4);
+    field->setString("secret");
+    row->addChild(field, 0, "field");
+    auto slider = ui::Slider::create();
+    slider->setPercent(42);
+    row->addChild(slider, 0, "slider");
+    auto list = ui::ListView::create();
+    list->setContentSize({100, 50});
+    for (int i = 0; i < 3; ++i) {
+        auto item = ui::Widget::create();
+        item->setContentSize({100, 30});
+        item->setName("item" + std::to_string(i));
+        list->pushBackCustomItem(item);
+    }
+    row->addChild(list, 0, "list");
+    auto pages = ui::PageView::create();
+    pages->setContentSize({100, 100});
+    pages->addPage(ui::Layout::create());
+    pages->addPage(ui::Layout::create());
+    pages->setCurrentPageIndex(1);
+    row->addChild(pages, 0, "pages");
+    auto stencil = Node::create();
+    stencil->setContentSize({5, 6});
+    row->addChild(ClippingNode::create(stencil), 0, "clip");
+
+    auto copy = std::dynamic_pointer_cast<ui::Layout>(row->clone());
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->getName(), "row");
+    EXPECT_EQ(copy->getTag(), 7);
+    EXPECT_EQ(copy->getPosition(), Vec2(10, 20));
+    EXPECT_EQ(copy->getContentSize(), Size(300, 40));
+    EXPECT_EQ(copy->getScaleY(), 3);
+    EXPECT_EQ(copy->getRotation(), 15);
+    EXPECT_EQ(copy->getOpacity(), 100);
+    EXPECT_EQ(copy->getColor(), (Color3B{1, 2, 3}));
+    EXPECT_FALSE(copy->isVisible());
+    EXPECT_EQ(std::any_cast<std::string>(copy->getUserData()), "payload");
+
+    ASSERT_EQ(copy->getChildrenCount(), row->getChildrenCount());
+    for (size_t i = 0; i < row->getChildrenCount(); ++i) {
+        EXPECT_EQ(copy->getChildren()[i]->getName(), row->getChildren()[i]->getName());
+        EXPECT_EQ(copy->getChildren()[i]->getParent(), copy.get());
+        EXPECT_NE(copy->getChildren()[i], row->getChildren()[i]);
+    }
+    auto b = copy->findAs<ui::Button>("accept");
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->getTitleText(), "Accept");
+    EXPECT_FALSE(b->isEnabled());
+    EXPECT_EQ(b->getPressedTexture(), "p.png");
+    EXPECT_EQ(b->getLocalZOrder(), 3);
+    EXPECT_EQ(copy->findAs<ui::Text>("label")->getString(), "hello");
+    EXPECT_TRUE(copy->findAs<ui::CheckBox>("box")->isSelected());
+    auto f = copy->findAs<ui::TextField>("field");
+    EXPECT_EQ(f->getString(), "secr");
+    EXPECT_TRUE(f->isPasswordEnabled());
+    EXPECT_EQ(f->getMaxLength(), 4);
+    EXPECT_EQ(copy->findAs<ui::Slider>("slider")->getPercent(), 42);
+
+    // The copy's list and pages point at the copy's own children.
+    auto l = copy->findAs<ui::ListView>("list");
+    ASSERT_EQ(l->getItems().size(), 3u);
+    for (const auto& item : l->getItems()) {
+        EXPECT_EQ(item->getParent(), l.get());
+    }
+    l->removeItem(0);
+    EXPECT_EQ(l->getItems().size(), 2u);
+    EXPECT_EQ(list->getItems().size(), 3u);
+    auto p = copy->findAs<ui::PageView>("pages");
+    EXPECT_EQ(p->getCurrentPageIndex(), 1);
+    EXPECT_EQ(p->getPage(0)->getParent(), p.get());
+    auto clip = copy->findAs<ClippingNode>("clip");
+    ASSERT_TRUE(clip->getStencil());
+    EXPECT_NE(clip->getStencil(), stencil);
+    EXPECT_EQ(clip->getStencil()->getContentSize(), Size(5, 6));
+
+    b->setTitleText("changed");
+    EXPECT_EQ(button->getTitleText(), "Accept");
+}
+
+TEST_F(NodeTest, DeepCopyDoesNotCopyActionsOrSchedules) {
+    auto node = std::make_shared<Counter>();
+    scene->addChild(node);
+    node->scheduleUpdate();
+    node->runAction(MoveBy::create(1, {10, 0}));
+    auto copy = node->clone();
+    scene->addChild(copy);
+    EXPECT_EQ(copy->getNumberOfRunningActions(), 0u);
+    EXPECT_FALSE(copy->isUpdateScheduled());
+}
+
+TEST_F(NodeTest, TimersFireAtTheirIntervalAndStopWhenUnscheduled) {
+    auto node = Node::create();
+    scene->addChild(node);
+    int every = 0, once = 0, limited = 0;
+    node->schedule([&](float) { ++every; }, 0.5f, "every");
+    node->scheduleOnce([&](float) { ++once; }, 0.25f, "once");
+    node->schedule([&](float) { ++limited; }, 0.1f, 1, 0.0f, "twice");
+    for (int i = 0; i < 10; ++i) {
+        Director::instance().advance(0.1f);
+    }
+    EXPECT_EQ(every, 2);
+    EXPECT_EQ(once, 1);
+    EXPECT_EQ(limited, 2);  // the first call and one repeat
+    EXPECT_FALSE(node->isScheduled("once"));
+    node->unschedule("every");
+    for (int i = 0; i < 10; ++i) {
+        Director::instance().advance(0.1f);
+    }
+    EXPECT_EQ(every, 2);
+}
+
+TEST_F(NodeTest, ATimerCanUnscheduleItselfAndANodeCanRemoveItselfInItsUpdate) {
+    struct SelfRemover : Node {
+        void update(float) override { removeFromParent(); }
+    };
+    std::weak_ptr<Node> gone;
+    {
+        auto node = std::make_shared<SelfRemover>();
+        scene->addChild(node);
+        node->scheduleUpdate();
+        gone = node;
+    }
+    auto timerNode = Node::create();
+    scene->addChild(timerNode);
+    int calls = 0;
+    timerNode->schedule(
+        [&](float) {
+            ++calls;
+            timerNode->unschedule("self");
+        },
+        0.0f, "self");
+    Director::instance().advance(0.1f);
+    Director::instance().advance(0.1f);
+    EXPECT_TRUE(gone.expired());
+    EXPECT_EQ(calls, 1);
+}
+
+}  // namespace
+}  // namespace engine

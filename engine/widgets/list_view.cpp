@@ -1,0 +1,173 @@
+#include "engine/widgets/list_view.h"
+
+#include <algorithm>
+
+namespace engine::ui {
+namespace {
+
+Size scaledSize(const Node& node) {
+    const Size& s = node.getContentSize();
+    return {s.width * node.getScaleX(), s.height * node.getScaleY()};
+}
+
+}  // namespace
+
+ListView::ListView() {
+    setAnchorPoint({0, 0});
+    setTouchEnabled(true);
+}
+
+void ListView::pushBackDefaultItem() {
+    if (!model_) {
+        return;
+    }
+    pushBackCustomItem(std::static_pointer_cast<Widget>(model_->clone()));
+}
+
+void ListView::pushBackCustomItem(std::shared_ptr<Widget> item) {
+    insertCustomItem(std::move(item), items_.size());
+}
+
+void ListView::insertCustomItem(std::shared_ptr<Widget> item, size_t index) {
+    if (!item || item->getParent() != nullptr) {
+        return;
+    }
+    index = std::min(index, items_.size());
+    items_.insert(items_.begin() + static_cast<long>(index), item);
+    addChild(item);
+    if (item->getParent() != this) {  // refused (a cycle)
+        items_.erase(items_.begin() + static_cast<long>(index));
+        return;
+    }
+    layoutItems();
+}
+
+void ListView::removeItem(size_t index) {
+    if (index < items_.size()) {
+        std::shared_ptr<Widget> item = items_[index];
+        removeChild(item.get(), true);
+    }
+}
+
+void ListView::removeLastItem() {
+    if (!items_.empty()) {
+        removeItem(items_.size() - 1);
+    }
+}
+
+void ListView::removeAllItems() {
+    const auto items = items_;
+    for (const auto& item : items) {
+        removeChild(item.get(), true);
+    }
+    items_.clear();
+    offset_ = 0;
+    layoutItems();
+}
+
+std::shared_ptr<Widget> ListView::getItem(size_t index) const {
+    return index < items_.size() ? items_[index] : nullptr;
+}
+
+long ListView::getIndex(const Widget* item) const {
+    for (size_t i = 0; i < items_.size(); ++i) {
+        if (items_[i].get() == item) {
+            return static_cast<long>(i);
+        }
+    }
+    return -1;
+}
+
+void ListView::onChildRemoved(Node* child) {
+    auto it = std::find_if(items_.begin(), items_.end(),
+                           [child](const auto& item) { return item.get() == child; });
+    if (it != items_.end()) {
+        items_.erase(it);
+        layoutItems();
+    }
+}
+
+float ListView::getInnerLength() const {
+    float length = 0;
+    for (const auto& item : items_) {
+        const Size s = scaledSize(*item);
+        length += direction_ == Direction::VERTICAL ? s.height : s.width;
+    }
+    if (items_.size() > 1) {
+        length += margin_ * static_cast<float>(items_.size() - 1);
+    }
+    return length;
+}
+
+void ListView::refreshView() {
+    layoutItems();
+}
+
+void ListView::jumpToTop() {
+    offset_ = 0;
+    layoutItems();
+}
+
+void ListView::jumpToBottom() {
+    const float view =
+        direction_ == Direction::VERTICAL ? getContentSize().height : getContentSize().width;
+    offset_ = std::max(0.0f, getInnerLength() - view);
+    layoutItems();
+}
+
+void ListView::onPressed() {
+    lastDrag_ = getTouchBeganPosition();
+}
+
+// The content follows the finger: dragging up shows what is further down.
+void ListView::onMovedWhilePressed() {
+    const Vec2 now = getTouchMovePosition();
+    const Vec2 a = convertToNodeSpace(lastDrag_);
+    const Vec2 b = convertToNodeSpace(now);
+    lastDrag_ = now;
+    offset_ += direction_ == Direction::VERTICAL ? b.y - a.y : a.x - b.x;
+    layoutItems();
+}
+
+void ListView::setContentSize(Size s) {
+    Widget::setContentSize(s);
+    layoutItems();
+}
+
+// Vertical lists stack from the top edge down, horizontal ones from the left edge right; the
+// offset scrolls the stack (up, or left).
+void ListView::layoutItems() {
+    const float view =
+        direction_ == Direction::VERTICAL ? getContentSize().height : getContentSize().width;
+    offset_ = std::clamp(offset_, 0.0f, std::max(0.0f, getInnerLength() - view));
+    float cursor = direction_ == Direction::VERTICAL ? getContentSize().height + offset_ : -offset_;
+    for (const auto& item : items_) {
+        const Size s = scaledSize(*item);
+        const Vec2 anchor = item->getAnchorPoint();
+        if (direction_ == Direction::VERTICAL) {
+            item->setPosition(anchor.x * s.width, cursor - (1.0f - anchor.y) * s.height);
+            cursor -= s.height + margin_;
+        } else {
+            item->setPosition(cursor + anchor.x * s.width, anchor.y * s.height);
+            cursor += s.width + margin_;
+        }
+    }
+}
+
+void ListView::afterChildrenCloned(const Node& original) {
+    const auto& source = static_cast<const ListView&>(original);
+    items_.clear();
+    const auto& theirChildren = source.getChildren();
+    const auto& ourChildren = getChildren();
+    for (const auto& item : source.items_) {
+        auto it = std::find(theirChildren.begin(), theirChildren.end(), item);
+        if (it != theirChildren.end()) {
+            const auto index = static_cast<size_t>(it - theirChildren.begin());
+            if (auto copy = std::dynamic_pointer_cast<Widget>(ourChildren[index])) {
+                items_.push_back(std::move(copy));
+            }
+        }
+    }
+}
+
+}  // namespace engine::ui

@@ -1,0 +1,76 @@
+#pragma once
+// A scrolling list of widget items, stacked from the top (vertical) or the left (horizontal)
+// with a margin between them. Items are children of the list, so name paths reach them
+// ("list/row/name"). The list clips its items to its bounds. The offset says how far the
+// content is scrolled: 0 shows the first item at the top; jumpToBottom shows the last at the
+// bottom (when the content is taller than the list). Dragging on the list itself (not on an
+// item that takes touches) scrolls it.
+
+#include <memory>
+#include <vector>
+
+#include "engine/widgets/widget.h"
+
+namespace engine::ui {
+
+class ListView : public Widget {
+public:
+    enum class Direction { VERTICAL, HORIZONTAL };
+
+    ListView();
+    static std::shared_ptr<ListView> create() { return engine::create<ListView>(); }
+    const char* typeName() const override { return "ListView"; }
+
+    void setDirection(Direction d) { direction_ = d; }
+    Direction getDirection() const { return direction_; }
+    void setItemsMargin(float margin) { margin_ = margin; }
+    float getItemsMargin() const { return margin_; }
+
+    // The template that pushBackDefaultItem clones.
+    void setItemModel(std::shared_ptr<Widget> model) { model_ = std::move(model); }
+    const std::shared_ptr<Widget>& getItemModel() const { return model_; }
+    void pushBackDefaultItem();
+    void pushBackCustomItem(std::shared_ptr<Widget> item);
+    // An index past the end appends.
+    void insertCustomItem(std::shared_ptr<Widget> item, size_t index);
+    // An index out of range is ignored.
+    void removeItem(size_t index);
+    void removeLastItem();
+    void removeAllItems();
+    const std::vector<std::shared_ptr<Widget>>& getItems() const { return items_; }
+    std::shared_ptr<Widget> getItem(size_t index) const;
+    // -1 when the widget is not an item of this list.
+    long getIndex(const Widget* item) const;
+
+    // Lays the items out again (after their sizes changed).
+    void refreshView();
+    void jumpToTop();
+    void jumpToBottom();
+    void scrollToTop(float /*seconds*/, bool /*attenuated*/) { jumpToTop(); }
+    void scrollToBottom(float /*seconds*/, bool /*attenuated*/) { jumpToBottom(); }
+    float getScrollOffset() const { return offset_; }
+    // Total length of the items and margins along the direction.
+    float getInnerLength() const;
+
+    bool clipsChildren() const override { return true; }
+    void setContentSize(Size s) override;
+
+protected:
+    std::shared_ptr<Node> cloneSelf() const override { return std::make_shared<ListView>(*this); }
+    void afterChildrenCloned(const Node& original) override;
+    void onChildRemoved(Node* child) override;
+    void onPressed() override;
+    void onMovedWhilePressed() override;
+
+private:
+    void layoutItems();
+
+    Direction direction_ = Direction::VERTICAL;
+    float margin_ = 0;
+    float offset_ = 0;
+    Vec2 lastDrag_;
+    std::shared_ptr<Widget> model_;
+    std::vector<std::shared_ptr<Widget>> items_;
+};
+
+}  // namespace engine::ui
