@@ -10,6 +10,7 @@
 #include "engine/core/director.h"
 #include "engine/core/scene.h"
 #include "engine/platform/file_utils.h"
+#include "engine/window/sdl_window.h"
 #include "host/host_calls.h"
 
 GLContextAttrs CGameApp::initGLContextAttrs() {
@@ -22,9 +23,7 @@ void CGameApp::createViewIfNeeded() {
     }
     // The desktop view is a 1280 x 720 window at a zoom of 1.0; without a display (or when
     // asked) the same frame runs headless.
-    const char* display = std::getenv("DISPLAY");
-    const bool haveDisplay = display != nullptr && *display != '\0';
-    createdWindow_ = haveDisplay && !options_.headless;
+    createdWindow_ = engine::displayAvailable() && !options_.headless;
     engine::Director::instance().setFrameSize(kDesignWidth, kDesignHeight);
     engine::log(createdWindow_ ? "CGameApp: window \"Pelora\" %.0f x %.0f"
                                : "CGameApp: headless view %.0f x %.0f",

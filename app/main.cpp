@@ -20,6 +20,7 @@
 #include "app/game_app.h"
 #include "engine/base/log.h"
 #include "engine/core/director.h"
+#include "engine/window/sdl_window.h"
 #include "host/desktop_host.h"
 
 namespace {
@@ -90,7 +91,8 @@ int main(int argc, char** argv) {
         for (long frame = 0; frame < *line->frames && !director.isEnded(); ++frame) {
             director.advance(dt);
         }
-    } else {
+    } else if (!app.createdWindow() || !engine::runWindowed()) {
+        // No display, --headless, or the window would not open: the same frames, unseen.
         director.mainLoop();
     }
     return 0;

@@ -1,0 +1,436 @@
+#include "engine/window/renderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/base/log.h"
+#include "engine/core/director.h"
+#include "engine/core/node.h"
+#include "engine/render/sprite_frame_cache.h"
+#include "engine/render/texture_cache.h"
+#include "engine/widgets/button.h"
+#include "engine/widgets/check_box.h"
+#include "engine/widgets/image_view.h"
+#include "engine/widgets/progress_timer.h"
+#include "engine/widgets/slider.h"
+#include "engine/widgets/sprite.h"
+#include "engine/widgets/text.h"
+#include "engine/widgets/text_field.h"
+#include "engine/widgets/web_view.h"
+#include "engine/widgets/widget.h"
+#include "engine/window/bitmap_font.h"
+
+namespace engine {
+
+struct SceneRenderer::DrawState {
+    AffineTransform toPixels;  // node space -> target pixels (y down)
+    float alpha = 1.0f;
+    SDL_Rect clip{};  // what may be drawn, in target pixels
+};
+
+namespace {
+
+// A text not drawn for this many frames gives its SDL texture back.
+constexpr uint64_t kTextKeepFrames = 120;
+
+bool isEmpty(Size s) {
+    return s.width <= 0 || s.height <= 0;
+}
+
+// The node's own box, or, when it has no size, a box of the natural size placed by the
+// anchor point (the node's position is then where its anchor sits).
+Rect placeBox(const Node& node, Size natural) {
+    const Size& own = node.getContentSize();
+    if (!isEmpty(own)) {
+        return {0, 0, own.width, own.height};
+    }
+    const Vec2& anchor = node.getAnchorPoint();
+    return {-anchor.x * natural.width, -anchor.y * natural.height, natural.width, natural.height};
+}
+
+Rect centreIn(const Rect& outer, Size inner) {
+    return {outer.origin.x + (outer.size.width - inner.width) / 2,
+            outer.origin.y + (outer.size.height - inner.height) / 2, inner.width, inner.height};
+}
+
+// The bitmap face is 8 pixels a line; a font size is the height of a line in design units.
+Size textSize(float fontSize, int bitmapWidth, int bitmapHeight) {
+    const float scale = fontSize / BitmapFont::kCellHeight;
+    return {bitmapWidth * scale, bitmapHeight * scale};
+}
+
+Color3B dimmed(Color3B c) {
+    return {static_cast<uint8_t>(c.r / 2), static_cast<uint8_t>(c.g / 2),
+            static_cast<uint8_t>(c.b / 2)};
+}
+
+SDL_Rect pixelBounds(const AffineTransform& t, const Rect& r) {
+    const Vec2 corners[] = {t.apply(r.origin), t.apply({r.origin.x + r.size.width, r.origin.y}),
+                            t.apply({r.origin.x, r.origin.y + r.size.height}),
+                            t.apply({r.origin.x + r.size.width, r.origin.y + r.size.height})};
+    float minX = corners[0].x, maxX = minX, minY = corners[0].y, maxY = minY;
+    for (const Vec2& c : corners) {
+        minX = std::min(minX, c.x), maxX = std::max(maxX, c.x);
+        minY = std::min(minY, c.y), maxY = std::max(maxY, c.y);
+    }
+    const int left = static_cast<int>(std::lround(minX));
+    const int top = static_cast<int>(std::lround(minY));
+    return {left, top, static_cast<int>(std::lround(maxX)) - left,
+            static_cast<int>(std::lround(maxY)) - top};
+}
+
+}  // namespace
+
+SceneRenderer::SceneRenderer(SDL_Renderer* renderer) : renderer_(renderer) {}
+
+SceneRenderer::~SceneRenderer() {
+    for (auto& [key, cached] : pictures_) {
+        if (cached.texture)
+            SDL_DestroyTexture(cached.texture);
+    }
+    for (auto& [key, cached] : texts_) {
+        if (cached.texture)
+            SDL_DestroyTexture(cached.texture);
+    }
+    if (white_)
+        SDL_DestroyTexture(white_);
+}
+
+void SceneRenderer::render(const Node& root, const Director& director) {
+    ++frame_;
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+
+    // Design space (origin bottom-left, y up) to target pixels (origin top-left, y down).
+    const float frameHeight = director.getFrameSize().height;
+    const Rect viewport = director.getViewport();
+    DrawState state;
+    state.toPixels.a = director.getScaleX();
+    state.toPixels.d = -director.getScaleY();
+    state.toPixels.tx = viewport.origin.x;
+    state.toPixels.ty = frameHeight - viewport.origin.y;
+    state.clip = pixelBounds(state.toPixels, {0, 0, director.getDesignResolution().width,
+                                              director.getDesignResolution().height});
+    if (state.clip.w > 0 && state.clip.h > 0) {
+        drawNode(root, state);
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    forgetUnused();
+}
+
+void SceneRenderer::drawNode(const Node& node, const DrawState& parent) {
+    if (!node.isVisible()) {
+        return;
+    }
+    DrawState state = parent;
+    state.toPixels = parent.toPixels.concat(node.nodeToParentTransform());
+    state.alpha = parent.alpha * (node.getOpacity() / 255.0f);
+    if (state.alpha <= 0.0f) {
+        return;
+    }
+
+    DrawState childState = state;
+    bool childrenShown = true;
+    if (node.clipsChildren()) {
+        const SDL_Rect own = pixelBounds(state.toPixels, node.clippingRect());
+        // SDL turns clipping off for an empty rect, so an empty clip must skip the children.
+        childrenShown = SDL_IntersectRect(&parent.clip, &own, &childState.clip) == SDL_TRUE;
+    }
+
+    const auto& children = node.getChildren();
+    size_t i = 0;
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) {
+        if (childrenShown)
+            drawNode(*children[i], childState);
+    }
+    drawContent(node, state);
+    for (; i < children.size(); ++i) {
+        if (childrenShown)
+            drawNode(*children[i], childState);
+    }
+}
+
+void SceneRenderer::drawContent(const Node& node, const DrawState& state) {
+    if (const auto* button = dynamic_cast<const ui::Button*>(&node)) {
+        const Picture picture = resolvePicture(button->currentTexture());
+        const Size natural =
+            picture.valid() ? Size(picture.rect.width, picture.rect.height) : Size{};
+        const Rect box = placeBox(node, natural);
+        const Color3B tint = button->isBright() ? node.getColor() : dimmed(node.getColor());
+        if (picture.valid())
+            drawPicture(picture, box, state, tint);
+        if (!button->getTitleText().empty()) {
+            int w = 0, h = 0;
+            SDL_Texture* text = textTextureFor(button->getTitleText(), w, h);
+            if (text) {
+                const Rect textBox = centreIn(box, textSize(button->getTitleFontSize(), w, h));
+                const PixelRect source{0, 0, w, h};
+                drawQuad(text, &source, textBox, state, button->getTitleColor(), false, false);
+            }
+        }
+    } else if (const auto* check = dynamic_cast<const ui::CheckBox*>(&node)) {
+        drawPictureNamed(check->getBackgroundTexture(), node, state);
+        if (check->isSelected())
+            drawPictureNamed(check->getCrossTexture(), node, state);
+    } else if (const auto* slider = dynamic_cast<const ui::Slider*>(&node)) {
+        const float fraction =
+            slider->getMaxPercent() > 0
+                ? std::clamp(static_cast<float>(slider->getPercent()) / slider->getMaxPercent(),
+                             0.0f, 1.0f)
+                : 0.0f;
+        drawPictureNamed(slider->getBarTexture(), node, state);
+        const Picture ball = resolvePicture(slider->getBallTexture());
+        if (ball.valid()) {
+            const Rect bar = placeBox(node, {});
+            const Size ballSize(ball.rect.width, ball.rect.height);
+            const Rect at{bar.origin.x + fraction * bar.size.width - ballSize.width / 2,
+                          bar.origin.y + (bar.size.height - ballSize.height) / 2, ballSize.width,
+                          ballSize.height};
+            drawPicture(ball, at, state, node.getColor());
+        }
+    } else if (const auto* field = dynamic_cast<const ui::TextField*>(&node)) {
+        const bool placeholder = field->getString().empty();
+        drawText(field->getDisplayString(), field->getFontSize(),
+                 placeholder ? dimmed(node.getColor()) : node.getColor(), node, state);
+    } else if (const auto* text = dynamic_cast<const ui::Text*>(&node)) {
+        drawText(text->getString(), text->getFontSize(), node.getColor(), node, state);
+    } else if (const auto* image = dynamic_cast<const ui::ImageView*>(&node)) {
+        drawPictureNamed(image->getTextureName(), node, state);
+    } else if (const auto* web = dynamic_cast<const ui::WebView*>(&node)) {
+        fillBox(placeBox(node, {}), {255, 255, 255}, state);
+        drawText(web->getURL(), 16, {40, 40, 40}, node, state);
+    } else if (const auto* panel = dynamic_cast<const ui::Layout*>(&node)) {
+        if (panel->hasBackGroundColor()) {
+            fillBox(placeBox(node, {}), panel->getBackGroundColor(), state);
+        }
+        drawPictureNamed(panel->getBackGroundImage(), node, state);
+    } else if (const auto* sprite = dynamic_cast<const Sprite*>(&node)) {
+        drawPictureNamed(sprite->getPictureName(), node, state, {}, sprite->isFlippedX(),
+                         sprite->isFlippedY());
+    } else if (const auto* timer = dynamic_cast<const ProgressTimer*>(&node)) {
+        const float p = std::clamp(timer->getPercentage() / 100.0f, 0.0f, 1.0f);
+        if (p <= 0.0f)
+            return;
+        PicturePart part;
+        // A bar shows the share of the picture that grows out of the midpoint along each axis
+        // it changes; a radial timer is drawn whole while it has anything left.
+        if (timer->getType() == ProgressTimer::Type::BAR) {
+            const Vec2 rate = timer->getBarChangeRate();
+            const Vec2 mid = timer->getMidpoint();
+            if (rate.x > 0)
+                part.u0 = mid.x * (1 - p), part.u1 = part.u0 + p;
+            if (rate.y > 0)
+                part.v0 = mid.y * (1 - p), part.v1 = part.v0 + p;
+        }
+        drawPictureNamed(timer->getPicture(), node, state, part);
+    }
+}
+
+void SceneRenderer::drawPictureNamed(const std::string& name, const Node& node,
+                                     const DrawState& state, PicturePart part, bool flipX,
+                                     bool flipY) {
+    const Picture picture = resolvePicture(name);
+    if (!picture.valid()) {
+        return;
+    }
+    const Rect box = placeBox(
+        node, {static_cast<float>(picture.rect.width), static_cast<float>(picture.rect.height)});
+    drawPicture(picture, box, state, node.getColor(), part, flipX, flipY);
+}
+
+void SceneRenderer::drawPicture(const Picture& picture, const Rect& box, const DrawState& state,
+                                Color3B tint, PicturePart part, bool flipX, bool flipY) {
+    SDL_Texture* texture = textureFor(picture.texture);
+    if (!texture) {
+        return;
+    }
+    const PixelRect& r = picture.rect;
+    const int left = static_cast<int>(std::lround(part.u0 * r.width));
+    const int right = static_cast<int>(std::lround(part.u1 * r.width));
+    const int top = static_cast<int>(std::lround((1 - part.v1) * r.height));
+    const int bottom = static_cast<int>(std::lround((1 - part.v0) * r.height));
+    const PixelRect source{r.x + left, r.y + top, right - left, bottom - top};
+    if (source.width <= 0 || source.height <= 0) {
+        return;
+    }
+    const Rect shown{box.origin.x + part.u0 * box.size.width,
+                     box.origin.y + part.v0 * box.size.height, (part.u1 - part.u0) * box.size.width,
+                     (part.v1 - part.v0) * box.size.height};
+    drawQuad(texture, &source, shown, state, tint, flipX, flipY);
+}
+
+void SceneRenderer::drawText(const std::string& text, float fontSize, Color3B colour,
+                             const Node& node, const DrawState& state) {
+    int w = 0, h = 0;
+    SDL_Texture* texture = textTextureFor(text, w, h);
+    if (!texture) {
+        return;
+    }
+    const Size natural = textSize(fontSize, w, h);
+    const Rect box = isEmpty(node.getContentSize()) ? placeBox(node, natural)
+                                                    : centreIn(placeBox(node, {}), natural);
+    const PixelRect source{0, 0, w, h};
+    drawQuad(texture, &source, box, state, colour, false, false);
+}
+
+void SceneRenderer::fillBox(const Rect& box, Color3B colour, const DrawState& state) {
+    if (SDL_Texture* white = whiteTexture()) {
+        drawQuad(white, nullptr, box, state, colour, false, false);
+    }
+}
+
+void SceneRenderer::drawQuad(SDL_Texture* texture, const PixelRect* source, const Rect& box,
+                             const DrawState& state, Color3B tint, bool flipX, bool flipY) {
+    const AffineTransform& t = state.toPixels;
+    // The node's axes in pixels; a node that is not mirrored has a negative determinant here,
+    // since the target's y points down.
+    const float width = box.size.width * std::hypot(t.a, t.b);
+    const float height = box.size.height * std::hypot(t.c, t.d);
+    if (!(width > 0.0f) || !(height > 0.0f)) {
+        return;
+    }
+    const bool mirrored = t.a * t.d - t.b * t.c > 0;
+    const Vec2 centre =
+        t.apply({box.origin.x + box.size.width / 2, box.origin.y + box.size.height / 2});
+    const double angle = std::atan2(t.b, t.a) * 180.0 / std::numbers::pi;
+    const SDL_FRect target{centre.x - width / 2, centre.y - height / 2, width, height};
+    int flip = SDL_FLIP_NONE;
+    if (flipX)
+        flip |= SDL_FLIP_HORIZONTAL;
+    if (flipY != mirrored)
+        flip |= SDL_FLIP_VERTICAL;
+
+    SDL_Rect src{};
+    if (source)
+        src = {source->x, source->y, source->width, source->height};
+    SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(texture, static_cast<uint8_t>(std::lround(state.alpha * 255.0f)));
+    SDL_RenderSetClipRect(renderer_, &state.clip);
+    if (angle == 0.0 && flip == SDL_FLIP_NONE) {
+        SDL_RenderCopyF(renderer_, texture, source ? &src : nullptr, &target);
+    } else {
+        SDL_RenderCopyExF(renderer_, texture, source ? &src : nullptr, &target, angle, nullptr,
+                          static_cast<SDL_RendererFlip>(flip));
+    }
+}
+
+SceneRenderer::Picture SceneRenderer::resolvePicture(const std::string& name) {
+    if (name.empty()) {
+        return {};
+    }
+    if (SpriteFramePtr frame = SpriteFrameCache::instance().getSpriteFrameByName(name)) {
+        return {frame->texture, frame->rect};
+    }
+    TextureCache& cache = TextureCache::instance();
+    TexturePtr texture = cache.getTextureForKey(name);
+    if (!texture && !missing_.contains(name)) {
+        texture = cache.addImage(name);
+        if (!texture) {
+            log("Renderer: no picture \"%s\"", name.c_str());
+            missing_.insert(name);
+        }
+    }
+    if (!texture) {
+        return {};
+    }
+    return {texture, {0, 0, texture->width, texture->height}};
+}
+
+SDL_Texture* SceneRenderer::textureFor(const TexturePtr& texture) {
+    if (!texture) {
+        return nullptr;
+    }
+    auto it = pictures_.find(texture.get());
+    if (it != pictures_.end()) {
+        // The address may belong to a new texture that replaced a released one.
+        if (it->second.source.lock() == texture) {
+            return it->second.texture;
+        }
+        if (it->second.texture)
+            SDL_DestroyTexture(it->second.texture);
+        pictures_.erase(it);
+    }
+    CachedPicture cached;
+    cached.source = texture;
+    const size_t expected = static_cast<size_t>(std::max(texture->width, 0)) *
+                            static_cast<size_t>(std::max(texture->height, 0)) * 4;
+    if (texture->width > 0 && texture->height > 0 && texture->pixels.size() == expected) {
+        cached.texture =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                              texture->width, texture->height);
+        if (cached.texture) {
+            SDL_UpdateTexture(cached.texture, nullptr, texture->pixels.data(), texture->width * 4);
+            SDL_SetTextureBlendMode(cached.texture, SDL_BLENDMODE_BLEND);
+        } else {
+            log("Renderer: cannot upload \"%s\" (%d x %d): %s", texture->key.c_str(),
+                texture->width, texture->height, SDL_GetError());
+        }
+    }
+    // A picture that cannot be uploaded is remembered too, so it is not retried every frame.
+    return pictures_.emplace(texture.get(), cached).first->second.texture;
+}
+
+SDL_Texture* SceneRenderer::textTextureFor(const std::string& text, int& width, int& height) {
+    auto it = texts_.find(text);
+    if (it == texts_.end()) {
+        const GlyphBitmap bitmap = rasterizeText(text);
+        CachedText cached;
+        if (bitmap.width > 0) {
+            cached.texture =
+                SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                  bitmap.width, bitmap.height);
+            if (cached.texture) {
+                SDL_UpdateTexture(cached.texture, nullptr, bitmap.pixels.data(), bitmap.width * 4);
+                SDL_SetTextureBlendMode(cached.texture, SDL_BLENDMODE_BLEND);
+                SDL_SetTextureScaleMode(cached.texture, SDL_ScaleModeNearest);
+            }
+        }
+        cached.width = bitmap.width;
+        cached.height = bitmap.height;
+        it = texts_.emplace(text, cached).first;
+    }
+    it->second.lastUsed = frame_;
+    width = it->second.width;
+    height = it->second.height;
+    return it->second.texture;
+}
+
+SDL_Texture* SceneRenderer::whiteTexture() {
+    if (!white_) {
+        const uint8_t pixel[4] = {255, 255, 255, 255};
+        white_ =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 1, 1);
+        if (white_) {
+            SDL_UpdateTexture(white_, nullptr, pixel, 4);
+            SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
+        }
+    }
+    return white_;
+}
+
+void SceneRenderer::forgetUnused() {
+    for (auto it = pictures_.begin(); it != pictures_.end();) {
+        if (it->second.source.expired()) {
+            if (it->second.texture)
+                SDL_DestroyTexture(it->second.texture);
+            it = pictures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        if (it->second.lastUsed + kTextKeepFrames < frame_) {
+            if (it->second.texture)
+                SDL_DestroyTexture(it->second.texture);
+            it = texts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,152 @@
+#include "engine/window/sdl_window.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "engine/base/log.h"
+#include "engine/core/director.h"
+#include "engine/core/scene.h"
+
+namespace engine {
+
+std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        log("Window: no video: %s", SDL_GetError());
+        return nullptr;
+    }
+    std::unique_ptr<SdlWindow> self(new SdlWindow());
+    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.resizable)
+        flags |= SDL_WINDOW_RESIZABLE;
+    self->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                     SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
+    if (!self->window_) {
+        log("Window: cannot open: %s", SDL_GetError());
+        return nullptr;
+    }
+    if (!options.renderDriver.empty()) {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, options.renderDriver.c_str());
+    }
+    self->renderer_ = SDL_CreateRenderer(self->window_, -1, 0);
+    if (!self->renderer_) {
+        log("Window: no renderer: %s", SDL_GetError());
+        return nullptr;
+    }
+    self->scene_ = std::make_unique<SceneRenderer>(self->renderer_);
+    self->syncSizes();
+    SDL_StartTextInput();
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(self->renderer_, &info);
+    log("Window: \"%s\" %d x %d (%s)", options.title.c_str(), options.width, options.height,
+        info.name ? info.name : "?");
+    return self;
+}
+
+SdlWindow::~SdlWindow() {
+    // The scene renderer's textures belong to the renderer: release them first.
+    scene_.reset();
+    if (renderer_)
+        SDL_DestroyRenderer(renderer_);
+    if (window_) {
+        SDL_StopTextInput();
+        SDL_DestroyWindow(window_);
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void SdlWindow::syncSizes() {
+    int windowW = 0, windowH = 0, pixelsW = 0, pixelsH = 0;
+    SDL_GetWindowSize(window_, &windowW, &windowH);
+    if (SDL_GetRendererOutputSize(renderer_, &pixelsW, &pixelsH) != 0 || pixelsW <= 0 ||
+        pixelsH <= 0) {
+        pixelsW = windowW, pixelsH = windowH;
+    }
+    if (windowW > 0 && windowH > 0) {
+        input_.setPixelDensity(static_cast<float>(pixelsW) / windowW,
+                               static_cast<float>(pixelsH) / windowH);
+    }
+    if (pixelsW > 0 && pixelsH > 0) {
+        Director::instance().setFrameSize(static_cast<float>(pixelsW), static_cast<float>(pixelsH));
+    }
+}
+
+void SdlWindow::handleEvent(const SDL_Event& event) {
+    if (event.type == SDL_QUIT) {
+        Director::instance().end();
+        return;
+    }
+    if (event.type == SDL_WINDOWEVENT) {
+        switch (event.window.event) {
+            case SDL_WINDOWEVENT_CLOSE:
+                Director::instance().end();
+                return;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                syncSizes();
+                return;
+            default:
+                break;
+        }
+    }
+    input_.handle(event);
+}
+
+void SdlWindow::pumpEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        handleEvent(event);
+    }
+}
+
+void SdlWindow::drawFrame() {
+    if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0) {
+        return;
+    }
+    Director& director = Director::instance();
+    if (const auto& scene = director.runningScene()) {
+        scene_->render(*scene, director);
+    } else {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+    }
+    SDL_RenderPresent(renderer_);
+}
+
+bool runWindowed(const WindowOptions& options) {
+    std::unique_ptr<SdlWindow> window = SdlWindow::open(options);
+    if (!window) {
+        return false;
+    }
+    using Clock = std::chrono::steady_clock;
+    Director& director = Director::instance();
+    auto last = Clock::now();
+    while (!director.isEnded()) {
+        const auto now = Clock::now();
+        const float dt = std::chrono::duration<float>(now - last).count();
+        last = now;
+        window->pumpEvents();
+        if (director.isEnded()) {
+            break;
+        }
+        if (director.advance(dt)) {
+            window->drawFrame();
+        }
+        const auto interval = std::chrono::duration<double>(director.getAnimationInterval());
+        std::this_thread::sleep_until(now + std::chrono::duration_cast<Clock::duration>(interval));
+    }
+    return true;
+}
+
+bool displayAvailable() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace engine

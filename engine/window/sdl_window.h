@@ -1,0 +1,70 @@
+#pragma once
+// The desktop window: an SDL window with a renderer that shows the director's running scene
+// and feeds its mouse and keyboard to the engine. Optional: the engine runs headless without
+// it, and nothing outside the desktop entry point needs it.
+//
+// The window's drawable size is the director's frame size; resizing the window changes it, and
+// the show-all policy keeps the design area whole, with borders. Closing the window ends the
+// director.
+
+#include <memory>
+#include <string>
+
+#include "engine/window/renderer.h"
+#include "engine/window/window_input.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+union SDL_Event;
+
+namespace engine {
+
+struct WindowOptions {
+    std::string title = "Pelora";
+    int width = 1280;
+    int height = 720;
+    bool resizable = true;
+    // "" lets SDL choose (a GPU renderer when there is one); "software" for tests.
+    std::string renderDriver;
+};
+
+class SdlWindow {
+public:
+    // Starts SDL's video, opens the window and its renderer; null (logged) when any of that
+    // fails, such as with no display to open it on.
+    static std::unique_ptr<SdlWindow> open(const WindowOptions& options = {});
+    ~SdlWindow();
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    // Handles every pending event.
+    void pumpEvents();
+    void handleEvent(const SDL_Event& event);
+    // Draws the running scene and shows the frame (nothing while minimised).
+    void drawFrame();
+
+    SDL_Window* nativeWindow() const { return window_; }
+    SDL_Renderer* nativeRenderer() const { return renderer_; }
+    SceneRenderer& sceneRenderer() { return *scene_; }
+
+private:
+    SdlWindow() = default;
+    // Frame size and pixel density from the window's current sizes.
+    void syncSizes();
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<SceneRenderer> scene_;
+    WindowInput input_;
+};
+
+// Opens a window and runs frames at the director's animation interval: events, advance(dt),
+// draw, present; until the director ends (closing the window ends it). While animation is
+// stopped only events are handled. Returns false at once when no window could be opened, so
+// the caller can fall back to the headless loop.
+bool runWindowed(const WindowOptions& options = {});
+
+// Whether the environment names a display to open a window on (X11 or Wayland).
+bool displayAvailable();
+
+}  // namespace engine
