@@ -26,8 +26,18 @@
 #include "net/opcodes.h"
 #include "net/packet.h"
 #include "rules/stake_tables.h"
+#include "ui/chat_lines.h"
+#include "ui/popup_factory.h"
+#include "ui/popup_ids.h"
+#include "ui/ui_manager.h"
 
 CGameMain* g_GameMain = nullptr;
+
+namespace {
+
+constexpr int kPopupManagerZOrder = 10;
+
+}  // namespace
 
 CGameMain::CGameMain()
     : m_EditionId(edition::kBuildEdition),
@@ -168,17 +178,29 @@ void CGameMain::changeScene(int id) {
 }
 
 // ---- popups ---------------------------------------------------------------------------------
-// The popup manager (and every dialog) comes with the dialogs. Until then no popup exists: the
-// wrappers find nothing and the message box only reaches the log.
 
-void CGameMain::initUI_Manager() {}
-
-std::shared_ptr<engine::Node> CGameMain::GetUI(int /*id*/) {
-    return nullptr;
+void CGameMain::initUI_Manager() {
+    if (m_UIManager) {
+        return;
+    }
+    registerBuiltinPopups();
+    std::shared_ptr<CUI_Manager> manager = engine::create<CUI_Manager>();
+    if (!manager) {
+        engine::log("initUI_Manager: the popup manager failed to initialise");
+        return;
+    }
+    m_UIManager = manager;
+    // Above every screen (screens sit at the default z-order).
+    addChild(manager, kPopupManagerZOrder);
 }
 
-std::shared_ptr<engine::Node> CGameMain::GetUI_Ptr(int /*index*/) {
-    return nullptr;
+std::shared_ptr<engine::Node> CGameMain::GetUI(int id) {
+    initUI_Manager();
+    return m_UIManager ? m_UIManager->GetUI(id) : nullptr;
+}
+
+std::shared_ptr<engine::Node> CGameMain::GetUI_Ptr(int index) {
+    return m_UIManager ? m_UIManager->GetUI_Ptr(index) : nullptr;
 }
 
 bool CGameMain::isVisibleUI(int id) {
@@ -187,17 +209,26 @@ bool CGameMain::isVisibleUI(int id) {
 }
 
 void CGameMain::setVisible_UI(int id, bool visible) {
-    if (std::shared_ptr<engine::Node> popup = GetUI(id)) {
-        popup->setVisible(visible);
+    initUI_Manager();
+    if (m_UIManager) {
+        m_UIManager->setDialogVisible(id, visible);
     }
 }
 
 void CGameMain::GameMessageBox(std::string text, unsigned type, int32_t okId, int32_t cancelId,
-                               void* /*context*/) {
+                               void* context) {
     engine::log("GameMessageBox(%u, %d, %d) : %s", type, okId, cancelId, text.c_str());
+    initUI_Manager();
+    if (m_UIManager) {
+        m_UIManager->GameMessageBox(text, type, okId, cancelId, context);
+    }
 }
 
-void CGameMain::CloseUI_All() {}
+void CGameMain::CloseUI_All() {
+    if (m_UIManager) {
+        m_UIManager->CloseUI_All();
+    }
+}
 
 void CGameMain::disconnectDialog(std::string text) {
     GameMessageBox(std::move(text), 0, kGuiEventEndApp, kGuiEventNoCancel, nullptr);
@@ -208,17 +239,25 @@ void CGameMain::resultCheckNick_Present(char result) {
     GameMessageBox(text, 0, kGuiEventNone, kGuiEventNoCancel, nullptr);
 }
 
-void CGameMain::addChatMessage(std::string /*text*/, uint8_t /*kind*/, std::string* /*sender*/) {
-    // The chat box (popup 11) shows the line once the dialogs exist.
+void CGameMain::addChatMessage(std::string text, uint8_t kind, std::string* sender) {
+    // The line is dropped only when there is no chat box to take it.
+    if (auto* chat = dynamic_cast<CChatLines*>(GetUI(popup::kChatBox).get())) {
+        chat->addChatMessage(text, kind, sender);
+    }
 }
 
-void CGameMain::addGameMessage(std::string /*text*/, engine::Color3B /*colour*/) {}
+void CGameMain::addGameMessage(std::string text, engine::Color3B colour) {
+    if (auto* chat = dynamic_cast<CChatLines*>(GetUI(popup::kChatBox).get())) {
+        chat->addGameMessage(text, colour);
+    }
+}
 
 void CGameMain::SetShopAvatarImage() {}
 void CGameMain::SetShopCash() {}
 void CGameMain::SetShopMoney() {}
 
 void CGameMain::OnGUIEvent(int id, int /*unused*/, void* context) {
+    engine::log("OnGUIEvent : %d", id);
     switch (id) {
         case kGuiEventEndApp:
             engine::Director::instance().end();

@@ -78,9 +78,10 @@ public:
     CUI_Base* GetCurrentScene() const { return m_CurScene.get(); }
 
     // ---- popups -------------------------------------------------------------------------
-    // The popup manager arrives with the dialogs; until then these find no popup and show
-    // nothing.
+    // The popup manager is made once, by initUI_Manager (the loading screen calls it) or by
+    // the first wrapper that needs a popup, so that an early notice still shows.
     void initUI_Manager();
+    CUI_Manager* GetUI_Manager() const { return m_UIManager.get(); }
     std::shared_ptr<engine::Node> GetUI(int id);
     std::shared_ptr<engine::Node> GetUI_Ptr(int index);
     bool isVisibleUI(int id);
@@ -191,6 +192,45 @@ public:
 private:
     // The global messages (logon, account, economy), after the current screen saw the packet.
     void DispatchGlobal(CPacket& packet);
+
+    // A box with one OK button (type 0, Cancel id 1, no context).
+    void showNotice(const std::string& text, int32_t okId);
+
+    // Logon and account messages (app/logon_messages.cpp).
+    void On_LogonChallenge(CPacket& packet);
+    void On_LogonProof(CPacket& packet);
+    void On_LogonSuccess(bool enterGame);
+    void sendPostLogonRequests();
+    void On_KickNotice(CPacket& packet);
+    void On_ChangeGame(CPacket& packet);
+    void On_EnterGame(CPacket& packet);
+    void answerGameReply(uint8_t result, int32_t closedRoomsOkId);
+    void On_ExtraInfo(CPacket& packet);
+    void On_Chat(CPacket& packet);
+    void On_Unnamed60(CPacket& packet);
+
+    // Room replies that take the player to a table (app/room_messages.cpp).
+    void On_MakeRoom(CPacket& packet);
+    void On_JoinRoom(CPacket& packet);
+    void On_MoveRoom(CPacket& packet);
+    void switchToTable();
+
+    // Economy messages (app/economy_messages.cpp).
+    void On_MailList(CPacket& packet);
+    void On_AcceptPresent(CPacket& packet);
+    void On_SendPresent(CPacket& packet);
+    void On_NameCheck(CPacket& packet);
+    void On_InAppKey(CPacket& packet);
+    void On_InAppBuy(CPacket& packet);
+    void On_InAppPayloadCheck(CPacket& packet);
+    void On_BuyResult(CPacket& packet);
+    void On_ExchangeResult(CPacket& packet);
+    void On_MemberJoin(CPacket& packet);
+    void On_DepositRequest();
+    void On_JackpotTable(CPacket& packet);
+    // The mail badge of the channel screen or the lobby, whichever is current.
+    void refreshMailBadge();
+    void closeCurrentScreenPopup();
     void pumpPing(float dt);
     void pumpPremiumClock(float dt);
     void showOneDisconnectNotice();

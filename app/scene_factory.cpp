@@ -49,7 +49,8 @@ void registerBuiltinScenes() {
     };
     // The screens join here as they arrive, one line each, for example:
     //   add(kSceneLoading, [] { return std::make_shared<Loading>(); });
-    (void)add;
+    add(kSceneLoading, [] { return std::make_shared<Loading>(); });
+    add(kSceneLogin, [] { return std::make_shared<CLogInScene>(); });
 }
 
 void clearScenesForTesting() {

@@ -19,4 +19,8 @@ public:
 
     // A popup opened over this screen was closed by the player. The default does nothing.
     virtual void closed_UI() {}
+
+    // The main controller's mail list changed while this screen is current: screens with a
+    // mail badge (the channel screen and the lobby) redraw it. The default does nothing.
+    virtual void Set_MailCount() {}
 };

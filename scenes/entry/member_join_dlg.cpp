@@ -1,0 +1,238 @@
+#include "scenes/entry/member_join_dlg.h"
+
+#include "app/game_main.h"
+#include "app/text/message_catalogue.h"
+#include "engine/widgets/button.h"
+#include "engine/widgets/text_field.h"
+#include "host/host_calls.h"
+#include "net/network_manager.h"
+#include "net/opcodes.h"
+#include "net/packet.h"
+#include "scenes/entry/layout_file.h"
+#include "scenes/entry/member_join_rules.h"
+
+namespace {
+
+constexpr const char* kButtons[] = {"check_ID", "check_Nick", "check_Sponsor", "join_cancel",
+                                    "join_ok"};
+
+// The edition whose sign-up asks for a sponsor.
+constexpr int kSponsorEdition = 0;
+
+void toastEntry(int entry) {
+    makeToastByJNI(std::string(shownMessage(entry)));
+}
+
+void sendWithInputLocked(CPacket& packet) {
+    g_GameMain->SendPacket(packet);
+    g_GameMain->SetInputEnable(false);
+}
+
+}  // namespace
+
+bool CMemberJoinDlg::init() {
+    if (!CPopupDialog::init() || g_GameMain == nullptr) {
+        return false;
+    }
+    m_SponsorLayout = g_GameMain->m_EditionId == kSponsorEdition;
+    const char* file = m_SponsorLayout ? kSponsorLayoutFile : kLayoutFile;
+    engine::LoadedLayout layout = loadLayoutFile(file);
+    if (!layout.root) {
+        return false;
+    }
+    m_Root = layout.root;
+    addChild(m_Root);
+
+    // Every widget is optional: one the layout lacks is skipped.
+    auto field = [&](const char* name) {
+        return lookUpWidget<engine::ui::TextField>(*m_Root, file, name, false);
+    };
+    m_EditID = field("edit_ID");
+    m_EditNick = field("edit_Nick");
+    m_EditPWD = field("edit_PWD");
+    m_EditPWDRe = field("edit_PWD_Re");
+    m_EditPhone = field("edit_Phone");
+    m_EditSponsor = field("edit_Sponsor");
+    m_EditWechatID = field("edit_Wechat_ID");
+    m_EditEmail = field("edit_Email");
+    for (const auto& secret : {m_EditPWD, m_EditPWDRe}) {
+        if (secret) {
+            secret->setPasswordEnabled(true);
+        }
+    }
+    for (const char* name : kButtons) {
+        if (auto button = lookUpWidget<engine::ui::Button>(*m_Root, file, name, false)) {
+            button->addTouchEventListener(
+                [this](engine::Node* sender, engine::ui::TouchEventType type) {
+                    On_TouchEvent(sender, type);
+                });
+        }
+    }
+    return true;
+}
+
+void CMemberJoinDlg::setVisible(bool visible) {
+    CPopupDialog::setVisible(visible);
+    if (!visible) {
+        return;
+    }
+    m_ConfirmedID.clear();
+    for (const auto& field : {m_EditID, m_EditNick, m_EditPWD, m_EditPWDRe, m_EditPhone}) {
+        if (field) {
+            field->setString("");
+        }
+    }
+}
+
+std::string CMemberJoinDlg::fieldText(const std::shared_ptr<engine::ui::TextField>& field) const {
+    return field ? field->getString() : std::string();
+}
+
+void CMemberJoinDlg::On_TouchEvent(engine::Node* sender, engine::ui::TouchEventType type) {
+    if (type != engine::ui::TouchEventType::ENDED || sender == nullptr || g_GameMain == nullptr) {
+        return;
+    }
+    const std::string& name = sender->getName();
+    if (name == "check_ID") {
+        On_CheckID();
+    } else if (name == "check_Nick") {
+        On_CheckNick();
+    } else if (name == "check_Sponsor") {
+        On_CheckSponsor();
+    } else if (name == "join_cancel") {
+        setVisible(false);
+    } else if (name == "join_ok") {
+        On_Join();
+    }
+}
+
+void CMemberJoinDlg::expectCheckResult(void (CMemberJoinDlg::*handler)(uint8_t)) {
+    std::weak_ptr<engine::Node> weak = weak_from_this();
+    g_GameMain->m_CheckResultCallback = [weak, handler](uint8_t result) {
+        if (auto self = std::static_pointer_cast<CMemberJoinDlg>(weak.lock())) {
+            ((*self).*handler)(result);
+        }
+    };
+}
+
+void CMemberJoinDlg::On_CheckID() {
+    const std::string id = fieldText(m_EditID);
+    if (id.empty()) {
+        return;
+    }
+    if (std::optional<int> complaint = member_join::idCheckComplaint(id)) {
+        toastEntry(*complaint);
+        return;
+    }
+    expectCheckResult(&CMemberJoinDlg::On_IDResult);
+    // string ID
+    CPacket packet(OP_CS_MEMBER_ID_CHECK);
+    packet << id;
+    sendWithInputLocked(packet);
+}
+
+void CMemberJoinDlg::On_CheckNick() {
+    const std::string nickname = fieldText(m_EditNick);
+    if (nickname.empty()) {
+        return;
+    }
+    if (std::optional<int> complaint = member_join::nicknameCheckComplaint(nickname)) {
+        toastEntry(*complaint);
+        return;
+    }
+    expectCheckResult(&CMemberJoinDlg::On_NickResult);
+    // string nickname
+    CPacket packet(OP_CS_PRESENT_NICK_CHECK);
+    packet << nickname;
+    sendWithInputLocked(packet);
+}
+
+void CMemberJoinDlg::On_CheckSponsor() {
+    const std::string sponsor = fieldText(m_EditSponsor);
+    if (sponsor.empty()) {
+        return;
+    }
+    expectCheckResult(&CMemberJoinDlg::On_SponsorResult);
+    // string sponsor name
+    CPacket packet(OP_CS_MEMBER_SPONSOR_CHECK);
+    packet << sponsor;
+    sendWithInputLocked(packet);
+}
+
+// Not 0: the ID is free.
+void CMemberJoinDlg::On_IDResult(uint8_t result) {
+    if (result != 0) {
+        m_ConfirmedID = fieldText(m_EditID);
+        makeToastByJNI(m_ConfirmedID + std::string(shownMessage(kMsgNameAvailable)));
+    } else {
+        m_ConfirmedID.clear();
+        toastEntry(kMsgIdTaken);
+    }
+}
+
+// Not 0: the nickname is free.
+void CMemberJoinDlg::On_NickResult(uint8_t result) {
+    if (result != 0) {
+        m_ConfirmedNick = fieldText(m_EditNick);
+        makeToastByJNI(m_ConfirmedNick + std::string(shownMessage(kMsgNameAvailable)));
+    } else {
+        m_ConfirmedNick.clear();
+        toastEntry(kMsgNicknameTaken);
+    }
+}
+
+// 0: the sponsor was found (the other way round from the ID and nickname answers).
+void CMemberJoinDlg::On_SponsorResult(uint8_t result) {
+    if (result == 0) {
+        m_ConfirmedSponsor = fieldText(m_EditSponsor);
+        makeToastByJNI("Success");
+    } else {
+        m_ConfirmedSponsor.clear();
+        makeToastByJNI("Find Fail");
+    }
+}
+
+void CMemberJoinDlg::On_Join() {
+    if (!CNetworkManager::GetInstance()->IsConnecting()) {
+        return;
+    }
+    member_join::JoinForm form;
+    form.id = fieldText(m_EditID);
+    form.nickname = fieldText(m_EditNick);
+    form.password = fieldText(m_EditPWD);
+    form.passwordAgain = fieldText(m_EditPWDRe);
+    form.phone = fieldText(m_EditPhone);
+    form.confirmedId = m_ConfirmedID;
+    form.confirmedNickname = m_ConfirmedNick;
+    if (!member_join::hasRequiredFields(form)) {
+        return;
+    }
+    if (std::optional<int> complaint = member_join::joinComplaint(form)) {
+        toastEntry(*complaint);
+        return;
+    }
+
+    std::string wechatId;
+    std::string email;
+    if (m_SponsorLayout) {
+        const std::string sponsor = fieldText(m_EditSponsor);
+        if (sponsor.empty()) {
+            return;
+        }
+        if (m_ConfirmedSponsor.empty() || m_ConfirmedSponsor != sponsor) {
+            makeToastByJNI("Sponsor Check Please");
+            return;
+        }
+        wechatId = fieldText(m_EditWechatID);
+        email = fieldText(m_EditEmail);
+    }
+
+    // string ID, string nickname, string password, string phone; when a sponsor has been
+    // confirmed: string sponsor, string WeChat ID, string e-mail
+    CPacket packet(OP_CS_MEMBER_JOIN);
+    packet << m_ConfirmedID << m_ConfirmedNick << form.password << form.phone;
+    if (!m_ConfirmedSponsor.empty()) {
+        packet << m_ConfirmedSponsor << wechatId << email;
+    }
+    sendWithInputLocked(packet);
+}

@@ -1,0 +1,28 @@
+#include "scenes/entry/saved_login.h"
+
+#include <optional>
+
+#include "engine/base/log.h"
+#include "engine/platform/secure_store.h"
+#include "engine/platform/user_settings.h"
+
+SavedLogin readSavedLogin(const std::string& missing) {
+    SavedLogin saved;
+    saved.id = engine::UserSettings::instance().getStringForKey(kSavedUserIdKey, missing);
+    std::optional<std::string> password = engine::SecureStore::instance().load(kSavedPasswordKey);
+    saved.password = password ? std::move(*password) : missing;
+    return saved;
+}
+
+bool saveLogin(const std::string& id, const std::string& password) {
+    engine::UserSettings& settings = engine::UserSettings::instance();
+    settings.setStringForKey(kSavedUserIdKey, id);
+    const bool kept = engine::SecureStore::instance().store(kSavedPasswordKey, password);
+    if (!kept) {
+        engine::log("LogIn: no protected storage; the password of %s is not saved", id.c_str());
+    }
+    if (!settings.flush()) {
+        engine::log("LogIn: the settings could not be written");
+    }
+    return kept;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The saved login: the ID in the stored settings ("PeloraUserID"), the password in protected
+// storage only (engine::SecureStore, under "PeloraUserPWD"). Neither the password nor anything
+// derived from it is ever logged.
+
+#include <string>
+
+inline constexpr const char* kSavedUserIdKey = "PeloraUserID";
+inline constexpr const char* kSavedPasswordKey = "PeloraUserPWD";
+// What the loading screen reads for a value that was never saved.
+inline constexpr const char* kSavedLoginUndefined = "UnDefined";
+
+struct SavedLogin {
+    std::string id;
+    std::string password;
+};
+
+// Both values, each `missing` when it is not saved (or protected storage cannot be read).
+SavedLogin readSavedLogin(const std::string& missing);
+
+// Saves the ID in the settings and the password in protected storage, then flushes the
+// settings. False when the password could not be kept (no protected storage); the ID is saved
+// all the same.
+bool saveLogin(const std::string& id, const std::string& password);

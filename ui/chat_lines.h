@@ -1,0 +1,17 @@
+#pragma once
+// What the main controller hands to the chat box (popup 11): incoming chat lines and the game's
+// own notices. The chat box implements it; the main controller finds it by popup id.
+
+#include <cstdint>
+#include <string>
+
+#include "engine/core/geometry.h"
+
+class CChatLines {
+public:
+    virtual ~CChatLines() = default;
+    // `sender` is null for kinds that carry none.
+    virtual void addChatMessage(const std::string& text, uint8_t kind,
+                                const std::string* sender) = 0;
+    virtual void addGameMessage(const std::string& text, engine::Color3B colour) = 0;
+};
