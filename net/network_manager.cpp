@@ -45,6 +45,7 @@ CNetworkManager::~CNetworkManager() {
     }
     // The network thread is gone: what it owned can be torn down here.
     pausedWork_.reset();
+    connectionWork_.reset();
     if (socket_) {
         error_code ignored;
         socket_->close(ignored);
@@ -106,6 +107,7 @@ void CNetworkManager::Connect(const Endpoint& endpoint) {
         if (!socket_) {
             socket_ = std::make_unique<Socket>(io_);
         }
+        connectionWork_.emplace(io_.get_executor());
         socket_->async_connect(endpoint,
                                [this](const error_code& error) { handle_connect(error); });
     });
@@ -226,6 +228,12 @@ void CNetworkManager::handle_receive(const error_code& error, size_t bytes) {
     bool stored = false;
     {
         std::lock_guard<std::mutex> lock(recvMutex_);
+        // Checked again under the lock: a close on another thread (which empties the ring under
+        // this lock) may have come since the check above, and nothing of a stream we dropped
+        // may reach the frame reader.
+        if (!open_) {
+            return;
+        }
         stored = ring_.Enqueue(static_cast<uint32_t>(bytes), receiveBuffer_.get());
     }
     if (!stored) {
@@ -370,6 +378,7 @@ void CNetworkManager::closeSocketOnNetworkThread() {
         socket_->close(ignored);
         socket_.reset();
     }
+    connectionWork_.reset();  // the io service may now run out of work and end the thread
 }
 
 void CNetworkManager::Close() {
@@ -383,6 +392,7 @@ void CNetworkManager::Close() {
 
 void CNetworkManager::OnProtocolViolation() {
     if (!markClosed()) {
+        resetRecvQueue();  // already closed: just never hand on what is left of the stream
         return;
     }
     resetRecvQueue();

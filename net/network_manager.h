@@ -142,6 +142,10 @@ private:
     CCQ ring_;
     bool receivePaused_ = false;           // guarded by recvMutex_
     std::optional<WorkGuard> pausedWork_;  // network thread only: keeps run() alive while paused
+    // Network thread only. Held from the connect attempt until the socket is closed, so the io
+    // service keeps running while the connection is open: a close or a code posted to it from
+    // another thread always gets carried out.
+    std::optional<WorkGuard> connectionWork_;
 
     std::atomic<bool> open_{false};
     std::atomic<bool> connected_{false};

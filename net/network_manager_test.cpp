@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
+#include "engine/base/log.h"
 #include "net/edition_settings.h"
 #include "net/frame.h"
 #include "net/opcodes.h"
@@ -268,6 +271,31 @@ TEST_F(ConnectionTest, OversizedHeaderClosesWithCodeOne) {
     EXPECT_TRUE(peer_->waitForClientGone());
 }
 
+TEST_F(ConnectionTest, NothingFromTheStreamAfterAnOversizedHeaderIsDispatched) {
+    connect();
+    CPacket before(OP_SC_CHAT);
+    before << std::string("before");
+    peer_->send(before);
+    ASSERT_TRUE(pump([this] { return reader_.packets.size() == 1; }));
+
+    // The bad header, then well-formed frames that keep coming while the client drops the
+    // connection: none of them may reach a handler, and the ring must end up empty.
+    Bytes stream = {0xFF, 0xFF, OP_SC_CHAT & 0xFF, OP_SC_CHAT >> 8};
+    for (uint32_t i = 0; i < 200; ++i) {
+        const Bytes frame = peer_->frame(numbered(OP_SC_CHAT, i, 100));
+        stream.insert(stream.end(), frame.begin(), frame.end());
+    }
+    peer_->sendRaw(stream);
+    for (uint32_t i = 0; i < 50; ++i) {
+        peer_->send(numbered(OP_SC_CHAT, i, 1000));
+    }
+    ASSERT_TRUE(pump([this] { return !codes_.get().empty(); }));
+    pump([] { return false; }, 50);
+    EXPECT_EQ(reader_.packets.size(), 1u);
+    EXPECT_EQ(net_->GetRecvSize(), 0u);
+    EXPECT_EQ(codes_.get(), std::vector<int>{CNetworkManager::kCodeConnectionLost});
+}
+
 TEST_F(ConnectionTest, BurstLargerThanTheRingArrivesWholeAndInOrder) {
     connect();
     // Small frames of varying size, so frame edges fall all over the ring's end.
@@ -371,6 +399,21 @@ TEST_F(ConnectionTest, RealResolverConnectsToANumericHostAndRejectsABadService) 
     net_->setErrorSink([this](int code) { codes_.add(code); });
     net_->ConnectServer("127.0.0.1", std::to_string(peer_->port()));
     EXPECT_TRUE(peer_->waitForClient());
+}
+
+TEST(SendLogTest, EverySendIsLoggedWithItsOpcode) {
+    CNetworkManager::Release();
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    engine::setLogListener([&](std::string_view line) {
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.emplace_back(line);
+    });
+    CPacket version(OP_CS_VERSION_CHECK);
+    CNetworkManager::GetInstance()->SendPacket(version);  // not connected: logged, then dropped
+    engine::setLogListener(nullptr);
+    CNetworkManager::Release();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "SendPacket : 173"), lines.end());
 }
 
 TEST(EncryptPairTest, BothPairsComputeTheScramblerAndRefuseEmptyInput) {

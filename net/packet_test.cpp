@@ -16,7 +16,7 @@ std::vector<uint8_t> bytesOf(const CPacket& packet) {
 TEST(PacketTest, FieldsAreWrittenLittleEndianWithoutPadding) {
     CPacket packet(13);
     packet << uint8_t{0xAB} << true << false << uint16_t{0x1234} << int32_t{-2}
-           << uint32_t{0x89ABCDEF} << int64_t{0x0102030405060708} << std::string("hi")
+           << uint32_t{0x89ABCDEF} << int64_t{0x0102030405060708} << 1.5 << std::string("hi")
            << std::string();
     const std::vector<uint8_t> expected = {
         0xAB, 0x01, 0x00,                                // uint8, bool true, bool false
@@ -24,6 +24,7 @@ TEST(PacketTest, FieldsAreWrittenLittleEndianWithoutPadding) {
         0xFE, 0xFF, 0xFF, 0xFF,                          // int32 -2
         0xEF, 0xCD, 0xAB, 0x89,                          // uint32
         0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01,  // int64
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF8, 0x3F,  // float64 1.5, IEEE-754 raw bytes
         'h',  'i',  0x00,                                // string
         0x00,                                            // empty string: one 0 byte
     };
