@@ -501,6 +501,38 @@ TEST(HandEvaluationCrossCheck, EveryFiveCardHandIsNamedAsAPlayerWouldNameIt) {
     report("5 cards", tally);
 }
 
+// Fills hand[from..] in every ascending way with codes from minCode to 51, calling visit on each.
+template <typename Visit>
+void forEachHand(std::vector<int>& hand, size_t from, int minCode, const Visit& visit) {
+    if (from == hand.size()) {
+        visit();
+        return;
+    }
+    for (int code = minCode; code < 52; ++code) {
+        hand[from] = code;
+        forEachHand(hand, from + 1, code + 1, visit);
+    }
+}
+
+// Hands under five cards are beyond the brute force, yet the tables name them all the time: the
+// pocket cards before the flop, and Big Two singles, pairs and triples, whose card lists decide
+// between plays of equal ranks (the lower code wins). There the step rules fix every output.
+TEST(HandEvaluationCrossCheck, EveryHandOfFewerThanFiveCardsFollowsTheStepRules) {
+    Outputs made, rules;
+    for (size_t size = 1; size < 5; ++size) {
+        std::vector<int> hand(size);
+        forEachHand(hand, 0, 0, [&] {
+            if (::testing::Test::HasFatalFailure())
+                return;  // one failing hand is enough to show
+            for (int gameType : {kGameTypeHoldem, kGameTypeBigTwo}) {
+                evaluate(hand, gameType, made);
+                stepByStep(hand, gameType, rules);
+                ASSERT_EQ(made, rules) << describe(hand) << "game type " << gameType;
+            }
+        });
+    }
+}
+
 struct SampleCase {
     int cardsPerHand;
     long hands;
