@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/edition.h"
 #include "app/game_main.h"
 #include "app/scene_factory.h"
 #include "app/scene_ids.h"
-#include "app/testing/loopback_peer.h"
 #include "engine/core/director.h"
 #include "engine/core/scene.h"
 #include "engine/platform/file_utils.h"
@@ -21,6 +21,7 @@
 #include "host/host_bridge.h"
 #include "net/network_manager.h"
 #include "net/opcodes.h"
+#include "tests/harness/scripted_peer.h"
 
 namespace {
 
@@ -152,15 +153,19 @@ TEST_F(GameAppTest, TheViewIsMadeOnlyWhenTheHostHasNone) {
 }
 
 TEST_F(GameAppTest, LaunchWiresTheConnectCallbackToTheVersionCheck) {
-    LoopbackPeer peer(kKey);
+    harness::ScriptedPeer peer(kKey);
     useEdition(4, "");
     CGameApp app;
     app.applicationDidFinishLaunching();
 
     // Connecting is the loading screen's job; here the manager connects on its own.
     CNetworkManager::GetInstance()->ConnectServer("127.0.0.1", std::to_string(peer.port()));
-    ASSERT_TRUE(peer.waitForCount(1));
-    EXPECT_THAT(peer.receivedOpcodes(), ElementsAre(OP_CS_VERSION_CHECK));
+    ASSERT_TRUE(peer.waitForPacketCount(1));
+    std::vector<uint16_t> opcodes;
+    for (const CPacket& packet : peer.received()) {
+        opcodes.push_back(packet.opcode());
+    }
+    EXPECT_THAT(opcodes, ElementsAre(OP_CS_VERSION_CHECK));
 }
 
 TEST_F(GameAppTest, BackgroundStopsTheFramesAndForegroundResumesThem) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "app/builtin_popups.h"
 #include "app/edition.h"
 #include "app/scene_factory.h"
 #include "app/scene_ids.h"
@@ -13,8 +14,6 @@
 #include "engine/input/touch.h"
 #include "engine/platform/audio.h"
 #include "engine/platform/file_utils.h"
-#include "engine/platform/secure_store.h"
-#include "engine/platform/user_settings.h"
 #include "engine/render/image.h"
 #include "engine/render/sprite_frame.h"
 #include "engine/render/sprite_frame_cache.h"
@@ -26,6 +25,7 @@
 #include "net/opcodes.h"
 #include "net/packet.h"
 #include "rules/stake_tables.h"
+#include "scenes/entry/login.h"
 #include "ui/chat_lines.h"
 #include "ui/popup_factory.h"
 #include "ui/popup_ids.h"
@@ -450,15 +450,8 @@ void CGameMain::SendAvatarPickerDone() {
 void CGameMain::LogInFromWebDialog(const std::string& loginId, const std::string& password) {
     engine::log("Call Sned LoginInfo");
     SetInputEnable(false);
-    engine::UserSettings& settings = engine::UserSettings::instance();
-    settings.setStringForKey("PeloraUserID", loginId);
-    if (!engine::SecureStore::instance().store(engine::UserSettings::kPasswordKey, password)) {
-        engine::log("LogIn: no protected storage; the password is not saved");
-    }
-    settings.flush();
-    m_LoginID = loginId;
-    m_LoginPassword = password;
-    Send_LogIn();
+    // The same as the login form: save the login, then send the logon.
+    CLogIn().ConnectServer(loginId, password);
 }
 
 // ---- input, sound, pictures -----------------------------------------------------------------

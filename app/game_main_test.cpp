@@ -20,7 +20,7 @@
 #include "app/edition.h"
 #include "app/scene_factory.h"
 #include "app/scene_ids.h"
-#include "app/testing/loopback_peer.h"
+#include "app/testing/log_capture.h"
 #include "engine/base/log.h"
 #include "engine/base/main_queue.h"
 #include "engine/core/director.h"
@@ -41,6 +41,7 @@
 #include "net/network_manager.h"
 #include "net/opcodes.h"
 #include "net/packet.h"
+#include "tests/harness/scripted_peer.h"
 
 namespace {
 
@@ -105,42 +106,7 @@ private:
     bool initSucceeds_;
 };
 
-// Collects log lines for the duration of a test.
-class LogCapture {
-public:
-    LogCapture() {
-        engine::setLogListener([this](std::string_view line) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            lines_.emplace_back(line);
-        });
-    }
-    ~LogCapture() { engine::setLogListener(nullptr); }
-
-    std::vector<std::string> matching(std::string_view prefix) const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        std::vector<std::string> found;
-        for (const std::string& line : lines_) {
-            if (line.rfind(prefix, 0) == 0) {
-                found.push_back(line);
-            }
-        }
-        return found;
-    }
-
-    bool mentions(std::string_view text) const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (const std::string& line : lines_) {
-            if (line.find(text) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> lines_;
-};
+using testing_client::LogCapture;
 
 std::vector<uint8_t> pngOf(int width, int height) {
     engine::Image image;
@@ -202,41 +168,59 @@ protected:
         std::filesystem::remove_all(userDir_);
     }
 
-    // Connects the controller to a fresh loopback peer through its own ConnectServer.
+    // Connects the controller to a fresh scripted peer through its own ConnectServer.
     void connect() {
-        peer_ = std::make_unique<LoopbackPeer>(kKey);
+        peer_ = std::make_unique<harness::ScriptedPeer>(kKey);
         EditionSettings settings = edition::current();
         settings.port = std::to_string(peer_->port());
         edition::setCurrent(settings);
         main_->ConnectServer();
-        ASSERT_TRUE(peer_->waitConnected());
+        ASSERT_TRUE(peer_->waitForClient());
         // The connect callback sends the version check first.
-        ASSERT_TRUE(peer_->waitForCount(1));
+        ASSERT_TRUE(peer_->waitForPacketCount(1));
         ASSERT_EQ(peer_->received()[0].opcode(), OP_CS_VERSION_CHECK);
-        peer_->clear();
+        forgetSent();
     }
 
     void frame(float dt = kFrame) { engine::Director::instance().advance(dt); }
 
     ProbeScreen* screen() const { return dynamic_cast<ProbeScreen*>(main_->GetCurrentScene()); }
 
-    // Packets the peer holds after the client has had time to send `count` of them.
+    // The packets the client sent since connect() or the last forgetSent(), in order.
+    std::vector<CPacket> received() const {
+        const std::vector<CPacket> all = peer_->received();
+        return {all.begin() + static_cast<std::ptrdiff_t>(std::min(forgotten_, all.size())),
+                all.end()};
+    }
+
+    std::vector<uint16_t> receivedOpcodes() const {
+        std::vector<uint16_t> opcodes;
+        for (const CPacket& packet : received()) {
+            opcodes.push_back(packet.opcode());
+        }
+        return opcodes;
+    }
+
+    // Forgets what the client has sent so far.
+    void forgetSent() { forgotten_ = peer_->received().size(); }
+
+    // Packets received after the client has had time to send `count` of them.
     std::vector<CPacket> sent(size_t count) {
-        peer_->waitForCount(count);
-        return peer_->received();
+        peer_->waitForPacketCount(forgotten_ + count);
+        return received();
     }
 
     // Waits for `count` packets in flight, then forgets them.
     void settle(size_t count) {
-        ASSERT_TRUE(peer_->waitForCount(count));
-        peer_->clear();
+        ASSERT_TRUE(peer_->waitForPacketCount(forgotten_ + count));
+        forgetSent();
     }
 
     size_t pingsSent() {
         // Pings are sent asynchronously; a short quiet period settles the count.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         size_t pings = 0;
-        for (uint16_t opcode : peer_->receivedOpcodes()) {
+        for (uint16_t opcode : receivedOpcodes()) {
             pings += opcode == OP_CS_PING;
         }
         return pings;
@@ -247,7 +231,8 @@ protected:
     std::set<int> failingInit_;
     std::shared_ptr<engine::Scene> root_;
     CGameMain* main_ = nullptr;
-    std::unique_ptr<LoopbackPeer> peer_;
+    std::unique_ptr<harness::ScriptedPeer> peer_;
+    size_t forgotten_ = 0;  // packets received before the last forgetSent()
 };
 
 // ---- construction -----------------------------------------------------------------------------
@@ -431,7 +416,7 @@ TEST_F(GameMainTest, AFailedConnectReachesTheNoticeQueue) {
     // A port nobody listens on: bind one and close it again.
     unsigned short port;
     {
-        LoopbackPeer closed(kKey);
+        harness::ScriptedPeer closed(kKey);
         port = closed.port();
     }
     EditionSettings settings = edition::current();
@@ -606,7 +591,7 @@ TEST_F(GameMainTest, GuiEventsActWithTheirContexts) {
     EXPECT_EQ(main_->m_PendingSceneId, 0);
     EXPECT_FALSE(engine::Director::instance().isEnded());
     pingsSent();  // lets what is in flight arrive
-    const std::vector<uint16_t> opcodes = peer_->receivedOpcodes();
+    const std::vector<uint16_t> opcodes = receivedOpcodes();
     ASSERT_FALSE(opcodes.empty());
     EXPECT_EQ(opcodes[0], OP_CS_ACCEPT_PRESENT);
     for (size_t i = 1; i < opcodes.size(); ++i) {
@@ -751,7 +736,7 @@ TEST_F(PictureUploadTest, APictureThatFitsOneFrameIsUploadedThenAskedBack) {
     connect();
     main_->My_Infomation.userId = 555;
     for (size_t size : {size_t{1}, CGameMain::kMaxUploadPictureBytes}) {
-        peer_->clear();
+        forgetSent();
         main_->SendImageFile(writeFile(size));
         std::vector<CPacket> packets = sent(2);
         ASSERT_EQ(packets.size(), 2u) << size;
@@ -774,7 +759,7 @@ TEST_F(PictureUploadTest, APictureTooLargeForOneFrameSendsNothing) {
         main_->SendImageFile(writeFile(size));
     }
     EXPECT_EQ(pingsSent(), 0u);
-    EXPECT_TRUE(peer_->received().empty());
+    EXPECT_TRUE(received().empty());
     EXPECT_EQ(log.matching("SendImageFile").size(), 2u);
 }
 
@@ -800,7 +785,7 @@ TEST_F(PictureUploadTest, HostCallbacksFromOtherThreadsSendOnTheMainThreadInOrde
         cppSendImagePath(photo.c_str());
     });
     hostThread.join();
-    EXPECT_TRUE(peer_->received().empty()) << "nothing is sent off the main thread";
+    EXPECT_TRUE(received().empty()) << "nothing is sent off the main thread";
 
     frame();
     std::vector<CPacket> packets = sent(5);
@@ -835,7 +820,8 @@ TEST_F(GameMainTest, WebDialogLoginKeepsThePasswordOutOfSettingsAndLog) {
     EXPECT_EQ(packets[0].opcode(), OP_CS_LOGON);
     EXPECT_EQ(id, "webuser");
     EXPECT_EQ(main_->m_LoginPassword, "hunter2-secret");
-    EXPECT_FALSE(log.matching("Call Sned LoginInfo").empty());
+    EXPECT_EQ(log.count("Call Sned LoginInfo"), 1u) << "logged once per login";
+    EXPECT_TRUE(main_->areListenersPaused()) << "input waits for the logon's answer";
     EXPECT_FALSE(log.mentions("hunter2-secret"));
 
     std::ifstream settingsFile(engine::UserSettings::instance().filePath());

@@ -86,8 +86,8 @@ void cppSelectAvatarImage() {
     });
 }
 
+// The client's reaction logs the call, once per login.
 void cppSendLoginInfo(const char* loginId, const char* password) {
-    engine::log("Call Sned LoginInfo");
     engine::runOnMainThread(
         [loginId = host::copyText(loginId), password = host::copyText(password)] {
             if (auto react = host::handler(&NativeCallbackHandlers::webDialogLogin)) {

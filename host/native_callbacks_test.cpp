@@ -143,7 +143,8 @@ TEST_F(NativeCallbacksTest, LoginInfoIsLoggedWithoutThePassword) {
         engine::MainQueue::instance().drain();
     }
     const auto lines = logged();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Call Sned LoginInfo"), 2);
+    // The client's reaction logs the call; the callback itself does not, so it shows once.
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Call Sned LoginInfo"), 0);
     for (const std::string& line : lines) {
         EXPECT_EQ(line.find("pw-in-test"), std::string::npos) << line;
     }

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/builtin_popups.h"
 #include "app/edition.h"
 #include "app/game_app.h"
 #include "app/game_main.h"

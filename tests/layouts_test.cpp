@@ -13,12 +13,12 @@
 #include "engine/layout/timeline.h"
 #include "engine/widgets/text_field.h"
 #include "net/edition_settings.h"
-#include "scenes/entry/layout_widgets.h"
 #include "scenes/entry/loading.h"
 #include "scenes/entry/login_dlg.h"
 #include "scenes/entry/login_scene.h"
 #include "scenes/entry/member_join_dlg.h"
 #include "ui/game_message_box.h"
+#include "ui/layout_widgets.h"
 
 namespace {
 

@@ -3,18 +3,17 @@
 #include "app/game_main.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/text.h"
-#include "scenes/entry/layout_file.h"
+#include "ui/layout_file.h"
 
 bool CGameMessageBox::init() {
     if (!CPopupDialog::init()) {
         return false;
     }
-    engine::LoadedLayout layout = loadLayoutFile(kLayoutFile);
-    if (!layout.root) {
+    engine::LoadedLayout layout = attachLayoutFile(*this, kLayoutFile);
+    m_Root = layout.root;
+    if (!m_Root) {
         return false;
     }
-    m_Root = layout.root;
-    addChild(m_Root);
 
     m_Message = lookUpWidget<engine::ui::Text>(*m_Root, kLayoutFile, "bg/message");
     m_Ok = lookUpWidget<engine::ui::Button>(*m_Root, kLayoutFile, "bg/ok");

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/widgets/widget.h"
-#include "scenes/entry/layout_widgets.h"
+#include "ui/layout_widgets.h"
 #include "ui/popup_dialog.h"
 
 namespace engine::ui {

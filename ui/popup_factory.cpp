@@ -2,9 +2,6 @@
 
 #include <array>
 
-#include "scenes/entry/login_dlg.h"
-#include "scenes/entry/member_join_dlg.h"
-#include "ui/game_message_box.h"
 #include "ui/popup_ids.h"
 
 namespace {
@@ -40,18 +37,6 @@ std::shared_ptr<engine::Node> constructPopup(int id) {
         return nullptr;
     }
     return registry()[id]();
-}
-
-void registerBuiltinPopups() {
-    auto add = [](int id, PopupFactory factory) {
-        if (!hasPopup(id)) {
-            registerPopup(id, std::move(factory));
-        }
-    };
-    // One line per dialog.
-    add(popup::kLogIn, [] { return std::make_shared<CLogInDlg>(); });
-    add(popup::kMemberJoin, [] { return std::make_shared<CMemberJoinDlg>(); });
-    add(popup::kMessageBox, [] { return std::make_shared<CGameMessageBox>(); });
 }
 
 void clearPopupsForTesting() {

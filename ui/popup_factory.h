@@ -1,7 +1,7 @@
 #pragma once
 // Popup dialogs by id. Each dialog registers how to construct itself under its popup id (see
-// registerBuiltinPopups); the popup manager constructs a dialog on first use and runs its
-// init() itself.
+// registerBuiltinPopups in app/builtin_popups.h); the popup manager constructs a dialog on
+// first use and runs its init() itself.
 
 #include <functional>
 #include <memory>
@@ -18,11 +18,6 @@ bool hasPopup(int id);
 // A newly constructed (not yet initialised) dialog for `id`; nullptr when the id is outside
 // the table, nothing is registered for it, or its factory made nothing.
 std::shared_ptr<engine::Node> constructPopup(int id);
-
-// Registers every dialog the client has, one line each. Dialogs live in static libraries,
-// where a self-registering object would be dropped by the linker. Ids that already have a
-// dialog keep it (a test's stand-in); safe to call more than once.
-void registerBuiltinPopups();
 
 // Forgets every registration (tests build their own table).
 void clearPopupsForTesting();

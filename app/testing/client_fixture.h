@@ -18,10 +18,12 @@
 #include <thread>
 #include <vector>
 
+#include "app/builtin_popups.h"
 #include "app/edition.h"
 #include "app/game_main.h"
 #include "app/scene_factory.h"
 #include "app/scene_ids.h"
+#include "app/testing/log_capture.h"
 #include "engine/base/log.h"
 #include "engine/base/main_queue.h"
 #include "engine/core/director.h"
@@ -44,39 +46,6 @@ namespace testing_client {
 
 inline const ScramblerKey kKey{0x2468, 0x1357, 0x0A0A};
 constexpr float kFrame = 1.0f / 60.0f;
-
-// Collects log lines while it lives.
-class LogCapture {
-public:
-    LogCapture() {
-        engine::setLogListener([this](std::string_view line) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            lines_.emplace_back(line);
-        });
-    }
-    ~LogCapture() { engine::setLogListener(nullptr); }
-
-    std::vector<std::string> lines() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return lines_;
-    }
-    bool mentions(std::string_view text) const {
-        for (const std::string& line : lines()) {
-            if (line.find(text) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
-    size_t count(std::string_view line) const {
-        const std::vector<std::string> all = lines();
-        return static_cast<size_t>(std::count(all.begin(), all.end(), std::string(line)));
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> lines_;
-};
 
 // A screen with one button "probe/button" in the middle of the screen.
 class ProbeScreen : public CUI_Base {

@@ -226,7 +226,24 @@ bool waitForSecretService() {
     return false;
 }
 
+// glib and libsecret are not built for ThreadSanitizer, which then reports races inside their
+// own worker threads; the keyring round trip runs in the AddressSanitizer build instead.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kUnderThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kUnderThreadSanitizer = true;
+#else
+constexpr bool kUnderThreadSanitizer = false;
+#endif
+#else
+constexpr bool kUnderThreadSanitizer = false;
+#endif
+
 TEST(SecretServiceStoreTest, StoresLoadsAndErasesInTheKeyring) {
+    if (kUnderThreadSanitizer) {
+        GTEST_SKIP() << "glib is not instrumented for ThreadSanitizer";
+    }
     const char* inPrivateSession = std::getenv("PELORA_PRIVATE_KEYRING");
     if (!inPrivateSession) {
         if (!toolExists("dbus-run-session") || !toolExists("gnome-keyring-daemon") ||

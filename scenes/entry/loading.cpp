@@ -16,9 +16,9 @@
 #include "host/host_calls.h"
 #include "net/opcodes.h"
 #include "net/packet.h"
-#include "scenes/entry/layout_file.h"
 #include "scenes/entry/login.h"
 #include "scenes/entry/preload_lists.h"
+#include "ui/layout_file.h"
 
 namespace {
 
@@ -44,12 +44,11 @@ bool Loading::init() {
 }
 
 void Loading::startAnimation() {
-    engine::LoadedLayout layout = loadLayoutFile(kLayoutFile);
-    if (!layout.root) {
+    engine::LoadedLayout layout = attachLayoutFile(*this, kLayoutFile);
+    m_Root = layout.root;
+    if (!m_Root) {
         return;
     }
-    m_Root = layout.root;
-    addChild(m_Root);
     m_AniLoading = lookUpWidget<engine::Node>(*m_Root, kLayoutFile, "aniLoading");
     if (layout.timeline) {
         m_Root->runAction(layout.timeline);

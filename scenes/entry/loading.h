@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "engine/render/texture.h"
-#include "scenes/entry/layout_widgets.h"
 #include "scenes/entry/saved_login.h"
+#include "ui/layout_widgets.h"
 #include "ui/ui_base.h"
 
 class Loading : public CUI_Base {

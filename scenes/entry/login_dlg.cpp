@@ -3,9 +3,9 @@
 #include "app/game_main.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/text_field.h"
-#include "scenes/entry/layout_file.h"
 #include "scenes/entry/login.h"
 #include "scenes/entry/saved_login.h"
+#include "ui/layout_file.h"
 #include "ui/popup_ids.h"
 
 namespace {
@@ -19,12 +19,11 @@ bool CLogInDlg::init() {
     if (!CPopupDialog::init()) {
         return false;
     }
-    engine::LoadedLayout layout = loadLayoutFile(kLayoutFile);
-    if (!layout.root) {
+    engine::LoadedLayout layout = attachLayoutFile(*this, kLayoutFile);
+    m_Root = layout.root;
+    if (!m_Root) {
         return false;
     }
-    m_Root = layout.root;
-    addChild(m_Root);
 
     m_EditID = lookUpWidget<engine::ui::TextField>(*m_Root, kLayoutFile, "edit_ID");
     m_EditPWD = lookUpWidget<engine::ui::TextField>(*m_Root, kLayoutFile, "edit_PWD");

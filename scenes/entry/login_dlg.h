@@ -10,7 +10,7 @@
 
 #include "engine/core/node.h"
 #include "engine/widgets/widget.h"
-#include "scenes/entry/layout_widgets.h"
+#include "ui/layout_widgets.h"
 #include "ui/popup_dialog.h"
 
 namespace engine::ui {

@@ -1,18 +1,16 @@
 #include "scenes/entry/login_scene.h"
 
 #include "app/game_main.h"
-#include "scenes/entry/layout_file.h"
+#include "ui/layout_file.h"
 #include "ui/popup_ids.h"
 
 bool CLogInScene::init() {
     if (!CUI_Base::init()) {
         return false;
     }
-    engine::LoadedLayout layout = loadLayoutFile(kLayoutFile);
-    if (!layout.root) {
+    if (!attachLayoutFile(*this, kLayoutFile).root) {
         return false;
     }
-    addChild(layout.root);
     scheduleUpdate();
     if (g_GameMain != nullptr) {
         g_GameMain->setVisible_UI(popup::kLogIn, true);

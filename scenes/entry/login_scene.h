@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "scenes/entry/layout_widgets.h"
+#include "ui/layout_widgets.h"
 #include "ui/ui_base.h"
 
 class CLogInScene : public CUI_Base {

@@ -8,8 +8,8 @@
 #include "net/network_manager.h"
 #include "net/opcodes.h"
 #include "net/packet.h"
-#include "scenes/entry/layout_file.h"
 #include "scenes/entry/member_join_rules.h"
+#include "ui/layout_file.h"
 
 namespace {
 
@@ -36,12 +36,11 @@ bool CMemberJoinDlg::init() {
     }
     m_SponsorLayout = g_GameMain->m_EditionId == kSponsorEdition;
     const char* file = m_SponsorLayout ? kSponsorLayoutFile : kLayoutFile;
-    engine::LoadedLayout layout = loadLayoutFile(file);
-    if (!layout.root) {
+    engine::LoadedLayout layout = attachLayoutFile(*this, file);
+    m_Root = layout.root;
+    if (!m_Root) {
         return false;
     }
-    m_Root = layout.root;
-    addChild(m_Root);
 
     // Every widget is optional: one the layout lacks is skipped.
     auto field = [&](const char* name) {

@@ -1,4 +1,4 @@
-#include "scenes/entry/layout_file.h"
+#include "ui/layout_file.h"
 
 #include "engine/platform/file_utils.h"
 
@@ -6,4 +6,12 @@ engine::LoadedLayout loadLayoutFile(const std::string& name) {
     return engine::LayoutLoader::loadWithTimeline(name, [](const std::string& path) {
         return engine::FileUtils::instance().getStringFromFile(path);
     });
+}
+
+engine::LoadedLayout attachLayoutFile(engine::Node& parent, const std::string& name) {
+    engine::LoadedLayout layout = loadLayoutFile(name);
+    if (layout.root) {
+        parent.addChild(layout.root);
+    }
+    return layout;
 }
