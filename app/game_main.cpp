@@ -175,6 +175,8 @@ void CGameMain::changeScene(int id) {
     }
     m_CurScene = scene;
     addChild(scene);
+    // Headless runs show the way through the screens in the log.
+    engine::log("changeScene: scene %d (%s)", id, scene->typeName());
 }
 
 // ---- popups ---------------------------------------------------------------------------------

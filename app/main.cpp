@@ -3,18 +3,20 @@
 //   pelora [--server host:port] [--frames N] [--headless]
 //
 //   --server host:port  reach this server instead of the edition's (also PELORA_SERVER)
-//   --frames N          run N frames as fast as possible, then exit (smoke runs)
+//   --frames N          run N frames at the animation interval, then exit (smoke runs)
 //   --headless          no window even when a display is there
 //
 // Exit status: 0 after the application ended or the frames ran, 1 when the edition's settings
 // cannot be read, 2 for a bad command line.
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "app/edition.h"
 #include "app/game_app.h"
@@ -87,9 +89,15 @@ int main(int argc, char** argv) {
 
     engine::Director& director = engine::Director::instance();
     if (line->frames) {
+        // Paced like the real loop, so that the network and the picture loader keep up.
         const float dt = director.getAnimationInterval();
+        const auto interval = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<float>(dt));
+        auto next = std::chrono::steady_clock::now();
         for (long frame = 0; frame < *line->frames && !director.isEnded(); ++frame) {
             director.advance(dt);
+            next += interval;
+            std::this_thread::sleep_until(next);
         }
     } else if (!app.createdWindow() || !engine::runWindowed()) {
         // No display, --headless, or the window would not open: the same frames, unseen.
