@@ -33,8 +33,8 @@ public:
         config_.port = 0;
         config_.databasePath = databasePath;
         std::string error;
-        auto edition = pelora::server::loadEditionServerSettings(config_.settingsPath,
-                                                                 config_.edition, error);
+        auto edition =
+            pelora::server::loadEditionServerSettings(config_.settingsPath, config_.edition, error);
         if (!edition) {
             throw std::runtime_error("edition settings: " + error);
         }

@@ -34,6 +34,8 @@ void MainQueue::clear() {
     tasks_.clear();
 }
 
-void runOnMainThread(MainQueue::Task task) { MainQueue::instance().post(std::move(task)); }
+void runOnMainThread(MainQueue::Task task) {
+    MainQueue::instance().post(std::move(task));
+}
 
 }  // namespace engine

@@ -5,11 +5,11 @@
 // the test asks, in order: whole frames, raw bytes, a frame split over several writes, several
 // frames in one write, or a close, possibly in the middle of a frame. It runs its own io thread.
 
+#include <array>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
