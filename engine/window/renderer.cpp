@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numbers>
 
@@ -36,6 +37,10 @@ namespace {
 // A text not drawn for this many frames gives its SDL texture back.
 constexpr uint64_t kTextKeepFrames = 120;
 
+// TrueType sizes, in pixels to the em; tiny sizes are unreadable and huge ones waste memory.
+constexpr int kMinTextPixels = 4;
+constexpr int kMaxTextPixels = 512;
+
 bool isEmpty(Size s) {
     return s.width <= 0 || s.height <= 0;
 }
@@ -57,9 +62,18 @@ Rect centreIn(const Rect& outer, Size inner) {
 }
 
 // The bitmap face is 8 pixels a line; a font size is the height of a line in design units.
-Size textSize(float fontSize, int bitmapWidth, int bitmapHeight) {
+Size bitmapTextSize(float fontSize, int bitmapWidth, int bitmapHeight) {
     const float scale = fontSize / BitmapFont::kCellHeight;
     return {bitmapWidth * scale, bitmapHeight * scale};
+}
+
+int textPixelSize(float fontSize, float scale) {
+    const float pixels = fontSize * scale;
+    if (!(pixels > 0.0f)) {
+        return 0;
+    }
+    return std::clamp(static_cast<int>(std::lround(std::min(pixels, 1e6f))), kMinTextPixels,
+                      kMaxTextPixels);
 }
 
 Color3B dimmed(Color3B c) {
@@ -108,6 +122,7 @@ void SceneRenderer::render(const Node& root, const Director& director) {
     // Design space (origin bottom-left, y up) to target pixels (origin top-left, y down).
     const float frameHeight = director.getFrameSize().height;
     const Rect viewport = director.getViewport();
+    textScale_ = director.getScaleY();
     DrawState state;
     state.toPixels.a = director.getScaleX();
     state.toPixels.d = -director.getScaleY();
@@ -164,12 +179,12 @@ void SceneRenderer::drawContent(const Node& node, const DrawState& state) {
         if (picture.valid())
             drawPicture(picture, box, state, tint);
         if (!button->getTitleText().empty()) {
-            int w = 0, h = 0;
-            SDL_Texture* text = textTextureFor(button->getTitleText(), w, h);
-            if (text) {
-                const Rect textBox = centreIn(box, textSize(button->getTitleFontSize(), w, h));
-                const PixelRect source{0, 0, w, h};
-                drawQuad(text, &source, textBox, state, button->getTitleColor(), false, false);
+            const TextPicture title =
+                textPicture(button->getTitleText(), button->getTitleFontSize());
+            if (title.texture) {
+                const PixelRect source{0, 0, title.width, title.height};
+                drawQuad(title.texture, &source, centreIn(box, title.designSize), state,
+                         button->getTitleColor(), false, false);
             }
         }
     } else if (const auto* check = dynamic_cast<const ui::CheckBox*>(&node)) {
@@ -265,16 +280,15 @@ void SceneRenderer::drawPicture(const Picture& picture, const Rect& box, const D
 
 void SceneRenderer::drawText(const std::string& text, float fontSize, Color3B colour,
                              const Node& node, const DrawState& state) {
-    int w = 0, h = 0;
-    SDL_Texture* texture = textTextureFor(text, w, h);
-    if (!texture) {
+    const TextPicture picture = textPicture(text, fontSize);
+    if (!picture.texture) {
         return;
     }
-    const Size natural = textSize(fontSize, w, h);
+    const Size natural = picture.designSize;
     const Rect box = isEmpty(node.getContentSize()) ? placeBox(node, natural)
                                                     : centreIn(placeBox(node, {}), natural);
-    const PixelRect source{0, 0, w, h};
-    drawQuad(texture, &source, box, state, colour, false, false);
+    const PixelRect source{0, 0, picture.width, picture.height};
+    drawQuad(picture.texture, &source, box, state, colour, false, false);
 }
 
 void SceneRenderer::fillBox(const Rect& box, Color3B colour, const DrawState& state) {
@@ -374,29 +388,55 @@ SDL_Texture* SceneRenderer::textureFor(const TexturePtr& texture) {
     return pictures_.emplace(texture.get(), cached).first->second.texture;
 }
 
-SDL_Texture* SceneRenderer::textTextureFor(const std::string& text, int& width, int& height) {
-    auto it = texts_.find(text);
+TrueTypeText* SceneRenderer::fonts() {
+    if (!fontsTried_) {
+        fontsTried_ = true;
+        fonts_ = TrueTypeText::open(textFontPaths());
+        static std::atomic<bool> told{false};
+        if (!fonts_ && !told.exchange(true)) {
+            log("Renderer: no font file opened; texts use the built-in bitmap face");
+        }
+    }
+    return fonts_.get();
+}
+
+SceneRenderer::TextPicture SceneRenderer::textPicture(const std::string& text, float fontSize) {
+    TrueTypeText* faces = fonts();
+    const int pixelSize = faces ? textPixelSize(fontSize, textScale_) : 0;
+    if (faces && pixelSize == 0) {
+        return {};  // no size, or a degenerate scale: nothing to see
+    }
+    auto it = texts_.find({text, pixelSize});
     if (it == texts_.end()) {
-        const GlyphBitmap bitmap = rasterizeText(text);
+        const GlyphBitmap bitmap = faces ? faces->rasterize(text, pixelSize) : rasterizeText(text);
         CachedText cached;
-        if (bitmap.width > 0) {
+        if (bitmap.width > 0 && bitmap.height > 0) {
             cached.texture =
                 SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
                                   bitmap.width, bitmap.height);
             if (cached.texture) {
                 SDL_UpdateTexture(cached.texture, nullptr, bitmap.pixels.data(), bitmap.width * 4);
                 SDL_SetTextureBlendMode(cached.texture, SDL_BLENDMODE_BLEND);
-                SDL_SetTextureScaleMode(cached.texture, SDL_ScaleModeNearest);
+                // Bitmap cells are blown up and must stay crisp; TrueType pictures are drawn
+                // near their own size, where smoothing hides sub-pixel placement.
+                SDL_SetTextureScaleMode(cached.texture,
+                                        faces ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
             }
         }
         cached.width = bitmap.width;
         cached.height = bitmap.height;
-        it = texts_.emplace(text, cached).first;
+        it = texts_.emplace(std::pair{text, pixelSize}, cached).first;
     }
     it->second.lastUsed = frame_;
-    width = it->second.width;
-    height = it->second.height;
-    return it->second.texture;
+    TextPicture picture{it->second.texture, it->second.width, it->second.height, {}};
+    if (faces) {
+        // Drawn at the font size times the window scale: one picture pixel per target pixel.
+        const float perPixel = fontSize / static_cast<float>(pixelSize);
+        picture.designSize = {picture.width * perPixel, picture.height * perPixel};
+    } else {
+        picture.designSize = bitmapTextSize(fontSize, picture.width, picture.height);
+    }
+    return picture;
 }
 
 SDL_Texture* SceneRenderer::whiteTexture() {

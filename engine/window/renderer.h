@@ -14,8 +14,10 @@
 // Picture names resolve to a sprite frame first, then to the texture cache by key; a name that
 // is in neither is loaded synchronously through the cache once, and remembered as missing if
 // that fails. A node without a size takes its picture's (or its text's) natural size, placed
-// by its anchor point. Text uses the built-in bitmap face, scaled to the font size and centred
-// in the node's box.
+// by its anchor point. Text is drawn with the TrueType faces (see truetype_text.h) at the font
+// size times the director's design-to-window scale, so it stays sharp in any window; when no
+// font file opens, with the built-in bitmap face scaled to the font size. Either is centred in
+// the node's box.
 
 #include <cstdint>
 #include <map>
@@ -23,10 +25,12 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "engine/core/geometry.h"
 #include "engine/render/sprite_frame.h"
 #include "engine/render/texture.h"
+#include "engine/window/truetype_text.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -57,6 +61,11 @@ public:
     // SDL textures held for engine textures and for texts (for tests and statistics).
     size_t cachedTextureCount() const { return pictures_.size(); }
     size_t cachedTextCount() const { return texts_.size(); }
+    // Whether a picture of the text drawn at that many pixels to the em is cached (0: the
+    // bitmap face's).
+    bool hasCachedText(const std::string& text, int pixelSize) const {
+        return texts_.contains({text, pixelSize});
+    }
 
 private:
     struct Picture {
@@ -65,6 +74,13 @@ private:
         bool valid() const { return texture != nullptr; }
     };
     struct DrawState;
+    // A text's cached picture and the size it takes in design units.
+    struct TextPicture {
+        SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
+        Size designSize;
+    };
 
     void drawNode(const Node& node, const DrawState& parent);
     void drawContent(const Node& node, const DrawState& state);
@@ -81,7 +97,8 @@ private:
 
     Picture resolvePicture(const std::string& name);
     SDL_Texture* textureFor(const TexturePtr& texture);
-    SDL_Texture* textTextureFor(const std::string& text, int& width, int& height);
+    TextPicture textPicture(const std::string& text, float fontSize);
+    TrueTypeText* fonts();
     SDL_Texture* whiteTexture();
     void forgetUnused();
 
@@ -98,10 +115,14 @@ private:
 
     SDL_Renderer* renderer_;
     std::unordered_map<const Texture*, CachedPicture> pictures_;
-    std::unordered_map<std::string, CachedText> texts_;
+    // Keyed by text and pixel size; size 0 is the bitmap face (one picture for all sizes).
+    std::map<std::pair<std::string, int>, CachedText> texts_;
     std::set<std::string> missing_;
     SDL_Texture* white_ = nullptr;
     uint64_t frame_ = 0;
+    std::unique_ptr<TrueTypeText> fonts_;
+    bool fontsTried_ = false;
+    float textScale_ = 1.0f;  // target pixels per design unit, for text sizes
 };
 
 }  // namespace engine

@@ -356,6 +356,8 @@ LitCount countLit(const TestSurface& target, int x0, int y0, int x1, int y1, uin
 }
 
 TEST_F(RendererTest, TextIsDrawnInItsColourInsideItsBox) {
+    // The bitmap face, whose cells give exact boxes (TrueType text is tested with its faces).
+    testing::ScopedFontPaths bitmapFace(testing::kNoFonts);
     TestSurface target(640, 360);  // half scale: 8-pixel cells of a 16-unit font become 8 pixels
     auto scene = Scene::create();
     auto label = ui::Text::create("Hi!", "", 16);

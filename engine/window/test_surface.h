@@ -5,8 +5,10 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/director.h"
@@ -74,6 +76,31 @@ inline Image flatImage(int width, int height, uint32_t rgb, uint8_t alpha = 255)
     }
     return image;
 }
+
+// Sets PELORA_FONTS (the text font list) for the life of the object, then restores it. A scene
+// renderer reads it on its first text, so set it before drawing.
+class ScopedFontPaths {
+public:
+    explicit ScopedFontPaths(const std::string& paths) {
+        if (const char* old = std::getenv("PELORA_FONTS"))
+            old_ = old;
+        ::setenv("PELORA_FONTS", paths.c_str(), 1);
+    }
+    ~ScopedFontPaths() {
+        if (old_)
+            ::setenv("PELORA_FONTS", old_->c_str(), 1);
+        else
+            ::unsetenv("PELORA_FONTS");
+    }
+    ScopedFontPaths(const ScopedFontPaths&) = delete;
+    ScopedFontPaths& operator=(const ScopedFontPaths&) = delete;
+
+private:
+    std::optional<std::string> old_;
+};
+
+// A font list that opens nothing, for the bitmap face.
+inline constexpr const char* kNoFonts = "/nonexistent/pelora-no-font.ttf";
 
 // Puts a flat picture into the texture cache under `key`.
 inline TexturePtr addFlatTexture(const std::string& key, int width, int height, uint32_t rgb) {
