@@ -42,6 +42,35 @@ void BM_Unscramble(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
 }
 
+// The frame reader unscrambles in place, in the receive ring.
+void BM_UnscrambleInPlace(benchmark::State& state) {
+    const auto wire = input(static_cast<size_t>(state.range(0)));
+    auto buffer = wire;
+    for (auto _ : state) {
+        unscramble(kKey, buffer.data(), buffer.data(), buffer.size());
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * buffer.size()));
+}
+
+// The rule as a plain byte loop, the yardstick for the unscrambler above.
+void BM_UnscrambleByteLoop(benchmark::State& state) {
+    const auto in = input(static_cast<size_t>(state.range(0)));
+    std::vector<uint8_t> out(in.size());
+    for (auto _ : state) {
+        uint32_t s = kKey.initial;
+        for (size_t i = 0; i < in.size(); ++i) {
+            const uint8_t wire = in[i];
+            out[i] = static_cast<uint8_t>(wire ^ (s >> 8));
+            s = (s + wire) * kKey.multiplier + kKey.addend;
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
+}
+
 void BM_Memcpy(benchmark::State& state) {
     const auto in = input(static_cast<size_t>(state.range(0)));
     std::vector<uint8_t> out(in.size());
@@ -56,5 +85,7 @@ void BM_Memcpy(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Scramble)->Arg(64)->Arg(1024)->Arg(kMaxFramePayload);
-BENCHMARK(BM_Unscramble)->Arg(64)->Arg(1024)->Arg(kMaxFramePayload);
+BENCHMARK(BM_Unscramble)->Arg(16)->Arg(31)->Arg(64)->Arg(1024)->Arg(kMaxFramePayload);
+BENCHMARK(BM_UnscrambleInPlace)->Arg(64)->Arg(kMaxFramePayload);
+BENCHMARK(BM_UnscrambleByteLoop)->Arg(64)->Arg(kMaxFramePayload);
 BENCHMARK(BM_Memcpy)->Arg(64)->Arg(1024)->Arg(kMaxFramePayload);
