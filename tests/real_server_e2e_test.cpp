@@ -10,6 +10,7 @@
 
 #include "app/game_main.h"
 #include "app/scene_ids.h"
+#include "app/text/message_catalogue.h"
 #include "engine/platform/test_temp_dir.h"
 #include "net/opcodes.h"
 #include "server/account_admin.h"
@@ -17,6 +18,7 @@
 #include "server/server_config.h"
 #include "server/store/account_store.h"
 #include "tests/client_harness.h"
+#include "ui/popup_ids.h"
 
 namespace {
 
@@ -110,6 +112,62 @@ TEST_F(RealServerE2E, AWrongSavedPasswordIsRefusedWithTheServersBox) {
         << client.describe();
     EXPECT_EQ(client.main().m_LoggedIn, 0);
     EXPECT_NE(client.main().m_PendingSceneId, kSceneChannel);
+}
+
+// A new player signs up through the dialog (the server checks the ID and the nickname), then
+// logs on with the new account through the form.
+TEST_F(RealServerE2E, ANewPlayerSignsUpThenLogsOnWithTheNewAccount) {
+    const uint16_t port = server_.start();
+    ClientOptions options;
+    options.serverPort = port;
+    ClientHarness client(options);
+
+    auto popupShown = [&](int id) {
+        auto popup = client.popup(id);
+        return popup && popup->isVisible();
+    };
+    auto inputBack = [&] { return !client.main().areListenersPaused(); };
+    auto toastArrived = [&](size_t before) { return client.toasts().size() > before; };
+
+    ASSERT_TRUE(client.advanceUntil([&] { return popupShown(popup::kLogIn); }))
+        << client.describe();
+    ASSERT_TRUE(client.tapInPopup(popup::kLogIn, "join")) << client.describe();
+    ASSERT_TRUE(popupShown(popup::kMemberJoin));
+
+    // The ID and the nickname are free: the server confirms both.
+    size_t toasts = client.toasts().size();
+    ASSERT_TRUE(client.typeInPopup(popup::kMemberJoin, "edit_ID", "newplayer7"));
+    ASSERT_TRUE(client.tapInPopup(popup::kMemberJoin, "check_ID"));
+    ASSERT_TRUE(client.advanceUntil([&] { return toastArrived(toasts) && inputBack(); }))
+        << client.describe();
+    EXPECT_EQ(client.toasts().back(), "newplayer7" + std::string(shownMessage(kMsgNameAvailable)));
+
+    toasts = client.toasts().size();
+    ASSERT_TRUE(client.typeInPopup(popup::kMemberJoin, "edit_Nick", "newnick7"));
+    ASSERT_TRUE(client.tapInPopup(popup::kMemberJoin, "check_Nick"));
+    ASSERT_TRUE(client.advanceUntil([&] { return toastArrived(toasts) && inputBack(); }))
+        << client.describe();
+    EXPECT_EQ(client.toasts().back(), "newnick7" + std::string(shownMessage(kMsgNameAvailable)));
+
+    const std::string password = "pass77word";
+    ASSERT_TRUE(client.typeInPopup(popup::kMemberJoin, "edit_PWD", password));
+    ASSERT_TRUE(client.typeInPopup(popup::kMemberJoin, "edit_PWD_Re", password));
+    ASSERT_TRUE(client.typeInPopup(popup::kMemberJoin, "edit_Phone", "99112233"));
+    toasts = client.toasts().size();
+    ASSERT_TRUE(client.tapInPopup(popup::kMemberJoin, "join_ok"));
+    ASSERT_TRUE(client.advanceUntil([&] { return !popupShown(popup::kMemberJoin); }))
+        << client.describe();
+    EXPECT_EQ(client.toasts().back(), std::string(shownMessage(kMsgSignUpSucceeded)));
+
+    // Now the form logon with the account the server just made.
+    ASSERT_TRUE(client.advanceUntil(inputBack)) << client.describe();
+    ASSERT_TRUE(client.typeInPopup(popup::kLogIn, "edit_ID", "newplayer7"));
+    ASSERT_TRUE(client.typeInPopup(popup::kLogIn, "edit_PWD", password));
+    ASSERT_TRUE(client.tapInPopup(popup::kLogIn, "login"));
+    ASSERT_TRUE(client.advanceUntil([&] { return reachedTheChannelScreen(client.main()); }))
+        << client.describe();
+    EXPECT_EQ(client.main().My_Infomation.nickname, "newnick7");
+    EXPECT_TRUE(client.whereInTheClear(password).empty());
 }
 
 }  // namespace
