@@ -169,6 +169,14 @@ void SceneRenderer::drawNode(const Node& node, const DrawState& parent) {
     }
 }
 
+namespace {
+
+// The face of a button without pictures (layouts drawn before the art).
+constexpr Color3B kButtonFace{70, 96, 128};
+constexpr Color3B kButtonFacePressed{44, 62, 86};
+
+}  // namespace
+
 void SceneRenderer::drawContent(const Node& node, const DrawState& state) {
     if (const auto* button = dynamic_cast<const ui::Button*>(&node)) {
         const Picture picture = resolvePicture(button->currentTexture());
@@ -176,8 +184,13 @@ void SceneRenderer::drawContent(const Node& node, const DrawState& state) {
             picture.valid() ? Size(picture.rect.width, picture.rect.height) : Size{};
         const Rect box = placeBox(node, natural);
         const Color3B tint = button->isBright() ? node.getColor() : dimmed(node.getColor());
-        if (picture.valid())
+        if (picture.valid()) {
             drawPicture(picture, box, state, tint);
+        } else if (box.size.width > 0 && box.size.height > 0) {
+            // A button nobody has drawn a picture for yet still has to look pressable.
+            const Color3B face = button->isHighlighted() ? kButtonFacePressed : kButtonFace;
+            fillBox(box, button->isBright() ? face : dimmed(face), state);
+        }
         if (!button->getTitleText().empty()) {
             const TextPicture title =
                 textPicture(button->getTitleText(), button->getTitleFontSize());

@@ -393,5 +393,26 @@ TEST_F(RendererTest, AButtonShowsItsPictureAndItsTitle) {
     EXPECT_EQ(white.outside, 0);
 }
 
+// Layouts made before the art have buttons without pictures: they still show a face, darker
+// while pressed and dimmed when not bright, and nothing outside their box.
+TEST_F(RendererTest, AButtonWithoutPicturesShowsAFaceOfItsSize) {
+    TestSurface target(1280, 720);
+    auto scene = Scene::create();
+    auto button = ui::Button::create();
+    button->setContentSize({100, 40});
+    button->setPosition(100, 100);
+    button->setAnchorPoint({0, 0});
+    scene->addChild(button);
+
+    target.draw(*scene);
+    const auto plain = target.at(150, 600);
+    EXPECT_NE(plain, target.at(90, 600)) << "no face drawn";
+    EXPECT_EQ(target.at(90, 600), target.at(210, 600)) << "the face spills out of its box";
+
+    button->setBright(false);
+    target.draw(*scene);
+    EXPECT_NE(target.at(150, 600), plain) << "a button that is not bright looks the same";
+}
+
 }  // namespace
 }  // namespace engine
