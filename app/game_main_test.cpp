@@ -712,6 +712,41 @@ TEST_F(GameMainTest, BigTwoRoomsSeatAtMostFour) {
     EXPECT_EQ(main_->m_RoomMaxPlayers, 4);
 }
 
+TEST_F(GameMainTest, MakeRoomSendsTheSeatCountOfItsGameKindAndWaitsForTheReply) {
+    struct Case {
+        int32_t gameKind;
+        int asked;
+        uint16_t sent;
+    };
+    const Case cases[] = {
+        {4, 9, 5}, {5, 2, 5},  // these kinds always seat five
+        {7, 6, 4}, {7, 3, 3},  // Big Two seats four at most, fewer when asked
+        {6, 9, 9}, {6, 2, 2},  // Hold'em seats what was asked
+    };
+    connect();
+    main_->m_Channel = 1;
+    main_->My_Infomation.money = 1'000'000'000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("game kind " + std::to_string(c.gameKind) + " asked " +
+                     std::to_string(c.asked));
+        main_->m_GameKind = c.gameKind;
+        main_->SetInputEnable(true);
+        forgetSent();
+
+        main_->SendMakeRoom(0, "t", "", c.asked);
+        std::vector<CPacket> packets = sent(1);
+        ASSERT_EQ(packets.size(), 1u);
+        CPacket& make = packets[0];
+        ASSERT_EQ(make.opcode(), OP_CS_MAKE_ROOM);
+        std::string title, password;
+        make >> title >> password;
+        make.read<uint8_t>();
+        EXPECT_EQ(make.read<uint16_t>(), c.sent);
+        EXPECT_EQ(main_->m_RoomMaxPlayers, c.sent);
+        EXPECT_TRUE(main_->areListenersPaused()) << "input waits for the make-room reply";
+    }
+}
+
 TEST_F(GameMainTest, AMissingHostMethodDoesNothing) {
     // No host registered: the toast goes nowhere and nothing fails.
     main_->m_Channel = 0;
