@@ -1,6 +1,7 @@
 #include "server/game_server.h"
 
 #include <boost/asio/post.hpp>
+#include <stdexcept>
 #include <vector>
 
 #include "engine/base/log.h"
@@ -93,7 +94,16 @@ void GameServer::acceptNext() {
 
 void GameServer::onMessage(Session& session, CPacket& packet) {
     counters_.messagesIn.fetch_add(1, std::memory_order_relaxed);
-    logon_.handle(session, packet);
+    try {
+        logon_.handle(session, packet);
+    } catch (const std::runtime_error& e) {
+        // A store or random-generator failure is ours, not the peer's: it must not stop the
+        // io_context for every other session. The asking session cannot be answered, so it
+        // goes (the client shows its connection-lost notice).
+        engine::log("session %llu: opcode %u failed on the server: %s",
+                    static_cast<unsigned long long>(session.id()), packet.opcode(), e.what());
+        session.closeAfterFlush("server failure");
+    }
 }
 
 void GameServer::onClosed(Session& session) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <functional>
 #include <mutex>
 
 #include "engine/base/log.h"
@@ -113,6 +114,37 @@ TEST_F(GameServerTest, GoodLogonCarriesEveryFieldAndServesThePostLogonQueries) {
     *publicKey >> text;
     EXPECT_EQ(text, "test-public-key");
     EXPECT_EQ(counters().logonsSucceeded.load(), 1u);
+}
+
+TEST_F(GameServerTest, PremiumLevelIsReportedOnlyWhileItsTimeLasts) {
+    struct Case {
+        const char* premiumUntil;
+        std::int32_t level;
+        bool timeLeft;
+    };
+    const Case cases[] = {
+        {"strftime('%s','now') + 3600", 3, true},
+        {"strftime('%s','now') - 60", 0, false},
+        {"0", 0, false},
+    };
+    startServer();
+    for (const auto& c : cases) {
+        updateAccount(("UPDATE accounts SET premium_level = 3, premium_until = " +
+                       std::string(c.premiumUntil))
+                          .c_str());
+        auto client = connect();
+        const auto logon = readLogonReply(client->logon("demo01", "s3cret-Pass"));
+        ASSERT_EQ(logon.result, 0) << c.premiumUntil;
+        EXPECT_EQ(logon.premiumLevel, c.level) << c.premiumUntil;
+
+        client->send(CPacket(OP_CS_PREMIUM_QUERY));
+        auto premium = client->receive();
+        ASSERT_TRUE(premium) << c.premiumUntil;
+        ASSERT_EQ(premium->opcode(), OP_SC_PREMIUM);
+        EXPECT_EQ(premium->read<std::int32_t>(), c.level) << c.premiumUntil;
+        EXPECT_EQ(premium->read<double>() > 0.0, c.timeLeft) << c.premiumUntil;
+        EXPECT_FALSE(premium->hasRemaining());
+    }
 }
 
 TEST_F(GameServerTest, ChangeGameAcceptsKnownChannelsOnly) {
@@ -311,6 +343,35 @@ TEST_F(GameServerTest, BadFramesCloseOnlyTheirOwnSession) {
     // The account of the closed session can log on again at once.
     EXPECT_EQ(readLogonReply(connect()->logon("demo01", "s3cret-Pass")).result, 0);
     EXPECT_EQ(counters().kicks.load(), 0u);
+}
+
+TEST_F(GameServerTest, AStoreFailureClosesOnlyTheAskingSession) {
+    startServer();
+    auto bystander = connect();
+    ASSERT_TRUE(stillServed(*bystander));
+    // The accounts table goes away behind the server's back: every query of it now fails.
+    updateAccount("DROP TABLE accounts");
+
+    struct Case {
+        const char* what;
+        std::function<void(LoopbackClient&)> request;
+    };
+    const Case cases[] = {
+        {"ID check",
+         [](LoopbackClient& client) {
+             CPacket check(OP_CS_MEMBER_ID_CHECK);
+             check << std::string("newbie01");
+             client.send(check);
+         }},
+        {"logon", [](LoopbackClient& client) { client.startLogon("demo01"); }},
+    };
+    for (const auto& c : cases) {
+        auto asking = connect();
+        c.request(*asking);
+        EXPECT_TRUE(asking->waitClosed()) << c.what;
+        EXPECT_TRUE(stillServed(*bystander)) << c.what;
+    }
+    EXPECT_EQ(counters().sessionsClosedForFaults.load(), 0u);
 }
 
 TEST_F(GameServerTest, ABurstBeyondTheSendQueueClosesTheSession) {

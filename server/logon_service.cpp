@@ -46,6 +46,12 @@ double premiumSecondsLeft(const Account& account) {
     return account.premiumUntil > now ? static_cast<double>(account.premiumUntil - now) : 0.0;
 }
 
+// The client treats any level of 1 or more as a member (a raised refill limit, the premium
+// mark), so a membership whose time has run out is reported as level 0.
+std::int32_t premiumLevelNow(const Account& account) {
+    return premiumSecondsLeft(account) > 0.0 ? account.premiumLevel : 0;
+}
+
 // OP_SC_LOGON_PROOF: uint8 result, string nickname, int64 money, uint8 room-password
 // restriction, int64 safe balance, int32 premium level, uint32 user id, int32 spare,
 // int64 free-refill limit. Every field goes out whatever the result.
@@ -56,7 +62,7 @@ CPacket makeLogonReply(std::uint8_t result, const Account* account, std::int64_t
     answer.append<std::int64_t>(account != nullptr ? account->money : 0);
     answer.append<std::uint8_t>(0);
     answer.append<std::int64_t>(account != nullptr ? account->safeBalance : 0);
-    answer.append<std::int32_t>(account != nullptr ? account->premiumLevel : 0);
+    answer.append<std::int32_t>(account != nullptr ? premiumLevelNow(*account) : 0);
     answer.append<std::uint32_t>(account != nullptr ? account->userId : 0);
     answer.append<std::int32_t>(0);
     answer.append<std::int64_t>(account != nullptr ? freeRefillLimit : 0);
@@ -316,7 +322,7 @@ void LogonService::onPremiumQuery(Session& session, CPacket& packet) {
     }
     if (const auto account = currentAccount(session)) {
         CPacket answer(OP_SC_PREMIUM);
-        answer.append<std::int32_t>(account->premiumLevel);
+        answer.append<std::int32_t>(premiumLevelNow(*account));
         answer.append<double>(premiumSecondsLeft(*account));
         reply(session, answer);
     }
