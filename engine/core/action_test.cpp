@@ -4,21 +4,19 @@
 
 #include "engine/core/actions.h"
 #include "engine/core/director.h"
+#include "engine/core/running_scene_test_fixture.h"
 #include "engine/core/scene.h"
 
 namespace engine {
 namespace {
 
-class ActionTest : public ::testing::Test {
+class ActionTest : public RunningSceneTest {
 protected:
     void SetUp() override {
-        Director::instance().resetForTesting();
-        scene = Scene::create();
-        Director::instance().runWithScene(scene);
+        RunningSceneTest::SetUp();
         node = Node::create();
         scene->addChild(node);
     }
-    void TearDown() override { Director::instance().resetForTesting(); }
 
     void frames(int count, float dt) {
         for (int i = 0; i < count; ++i) {
@@ -26,7 +24,6 @@ protected:
         }
     }
 
-    std::shared_ptr<Scene> scene;
     std::shared_ptr<Node> node;
 };
 

@@ -7,21 +7,13 @@
 
 #include "engine/base/main_queue.h"
 #include "engine/core/actions.h"
+#include "engine/core/running_scene_test_fixture.h"
 #include "engine/core/scene.h"
 
 namespace engine {
 namespace {
 
-class DirectorTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Director::instance().resetForTesting();
-        scene = Scene::create();
-        Director::instance().runWithScene(scene);
-    }
-    void TearDown() override { Director::instance().resetForTesting(); }
-    std::shared_ptr<Scene> scene;
-};
+using DirectorTest = RunningSceneTest;
 
 struct Recorder : Node {
     explicit Recorder(std::string* log) : log(log) {}

@@ -6,6 +6,7 @@
 
 #include "engine/core/actions.h"
 #include "engine/core/director.h"
+#include "engine/core/running_scene_test_fixture.h"
 #include "engine/core/scene.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/check_box.h"
@@ -19,22 +20,13 @@
 namespace engine {
 namespace {
 
-class NodeTest : public ::testing::Test {
+class NodeTest : public RunningSceneTest {
 protected:
-    void SetUp() override {
-        Director::instance().resetForTesting();
-        scene = Scene::create();
-        Director::instance().runWithScene(scene);
-    }
-    void TearDown() override { Director::instance().resetForTesting(); }
-
     std::shared_ptr<Node> named(const std::string& name, Node& parent, int z = 0) {
         auto node = Node::create();
         parent.addChild(node, z, name);
         return node;
     }
-
-    std::shared_ptr<Scene> scene;
 };
 
 class Counter : public Node {

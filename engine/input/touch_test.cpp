@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/director.h"
+#include "engine/core/running_scene_test_fixture.h"
 #include "engine/core/scene.h"
 #include "engine/input/touch_testing.h"
 #include "engine/widgets/button.h"
@@ -18,15 +19,8 @@ namespace {
 using ui::Button;
 using ui::TouchEventType;
 
-class TouchTest : public ::testing::Test {
+class TouchTest : public RunningSceneTest {
 protected:
-    void SetUp() override {
-        Director::instance().resetForTesting();
-        scene = Scene::create();
-        Director::instance().runWithScene(scene);
-    }
-    void TearDown() override { Director::instance().resetForTesting(); }
-
     // A 100 x 50 button centred at (x, y), recording its events into `log` as "<name>:<event>".
     std::shared_ptr<Button> button(Node& parent, const std::string& name, float x, float y,
                                    int z = 0) {
@@ -43,7 +37,6 @@ protected:
 
     TouchDispatcher& dispatcher() { return Director::instance().touchDispatcher(); }
 
-    std::shared_ptr<Scene> scene;
     std::vector<std::string> log;
 };
 

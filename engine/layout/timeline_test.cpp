@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/director.h"
+#include "engine/core/running_scene_test_fixture.h"
 #include "engine/core/scene.h"
 #include "engine/layout/layout_loader.h"
 #include "engine/widgets/sprite.h"
@@ -17,12 +18,10 @@ const std::string kDialog = std::string(PELORA_RESOURCE_DIR) + "/test-layouts/Sa
 
 // The sample dialog's timeline runs at 30 frames per second; its "effect" sprite moves from
 // (0, 0) at frame 0 to (100, 50) at frame 10, shows from frame 0 and hides at frame 10.
-class TimelineTest : public ::testing::Test {
+class TimelineTest : public RunningSceneTest {
 protected:
     void SetUp() override {
-        Director::instance().resetForTesting();
-        scene = Scene::create();
-        Director::instance().runWithScene(scene);
+        RunningSceneTest::SetUp();
         LoadedLayout layout = LayoutLoader::loadWithTimeline(kDialog);
         ASSERT_TRUE(layout.root && layout.timeline);
         root = layout.root;
@@ -34,7 +33,6 @@ protected:
         timeline->setLastFrameCallback([this] { ++ends; });
         timeline->setFrameEventCallback([this](const std::string& key) { events.push_back(key); });
     }
-    void TearDown() override { Director::instance().resetForTesting(); }
 
     void frames(int count) {
         for (int i = 0; i < count; ++i) {
@@ -42,7 +40,6 @@ protected:
         }
     }
 
-    std::shared_ptr<Scene> scene;
     std::shared_ptr<Node> root;
     std::shared_ptr<Timeline> timeline;
     std::shared_ptr<Sprite> effect;

@@ -5,6 +5,7 @@
 
 #include "engine/base/log.h"
 #include "engine/core/director.h"
+#include "engine/core/running_scene_test_fixture.h"
 #include "engine/core/scene.h"
 #include "engine/input/touch_testing.h"
 #include "engine/widgets/button.h"
@@ -19,16 +20,12 @@
 namespace engine::ui {
 namespace {
 
-class WidgetTest : public ::testing::Test {
+class WidgetTest : public RunningSceneTest {
 protected:
-    void SetUp() override {
-        Director::instance().resetForTesting();
-        scene = Scene::create();
-        Director::instance().runWithScene(scene);
-    }
+    void SetUp() override { RunningSceneTest::SetUp(); }
     void TearDown() override {
         setLogListener(nullptr);
-        Director::instance().resetForTesting();
+        RunningSceneTest::TearDown();
     }
 
     template <class W>
@@ -39,8 +36,6 @@ protected:
         scene->addChild(widget, 0, name);
         return widget;
     }
-
-    std::shared_ptr<Scene> scene;
 };
 
 TEST_F(WidgetTest, ACheckBoxFlipsOnEachTapAndReportsTheNewState) {
