@@ -6,7 +6,7 @@
 
 #include "app/game_main.h"
 #include "app/global_message_texts.h"
-#include "app/logon_proof.h"
+#include "net/logon_proof.h"
 #include "app/scene_ids.h"
 #include "app/text/message_catalogue.h"
 #include "engine/base/log.h"
