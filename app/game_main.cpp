@@ -21,8 +21,10 @@
 #include "engine/widgets/image_view.h"
 #include "host/host_calls.h"
 #include "host/native_callbacks.h"
+#include "net/messages/economy_messages.h"
+#include "net/messages/logon_messages.h"
+#include "net/messages/room_messages.h"
 #include "net/network_manager.h"
-#include "net/opcodes.h"
 #include "net/packet.h"
 #include "rules/stake_tables.h"
 #include "scenes/entry/login.h"
@@ -270,9 +272,7 @@ void CGameMain::OnGUIEvent(int id, int /*unused*/, void* context) {
                 engine::log("OnGUIEvent: accept present without a mail id");
                 break;
             }
-            CPacket packet(OP_CS_ACCEPT_PRESENT);
-            packet.append<int32_t>(*static_cast<const int32_t*>(context));
-            SendPacket(packet);
+            SendPacket(AcceptPresentRequest{*static_cast<const int32_t*>(context)});
             SetInputEnable(false);
             break;
         }
@@ -301,12 +301,12 @@ void CGameMain::SendPacket(CPacket& packet) {
 }
 
 void CGameMain::SendPing() {
-    CPacket packet(OP_CS_PING);
+    CPacket packet = PingRequest{}.packet();
     CNetworkManager::GetInstance()->SendPacket(packet);
 }
 
 void CGameMain::Send_VersionCheck() {
-    CPacket packet(OP_CS_VERSION_CHECK);
+    CPacket packet = VersionCheckRequest{}.packet();
     CNetworkManager::GetInstance()->SendPacket(packet);
 }
 
@@ -329,23 +329,14 @@ void CGameMain::DispatchPacket(CPacket& packet) {
 }
 
 void CGameMain::Send_LogIn() {
-    // string login ID, int32 1, int32 0
-    CPacket packet(OP_CS_LOGON);
-    packet << m_LoginID;
-    packet.append<int32_t>(1);
-    packet.append<int32_t>(0);
-    SendPacket(packet);
+    SendPacket(LogonRequest{.loginId = m_LoginID});
     SetInputEnable(false);
 }
 
 void CGameMain::Send_ChangeGame(int gameKind, int channel) {
     m_GameKind = gameKind;
     m_Channel = channel;
-    // int32 game kind, int32 channel
-    CPacket packet(OP_CS_CHANGE_GAME);
-    packet.append<int32_t>(gameKind);
-    packet.append<int32_t>(channel);
-    SendPacket(packet);
+    SendPacket(ChangeGameRequest{gameKind, channel});
     SetInputEnable(false);
 }
 
@@ -383,33 +374,21 @@ void CGameMain::SendMakeRoom(int stakeIndex, const std::string& title, const std
     m_RoomFlagB = 0;
     m_RoomFlagC = 0;
 
-    // string title, string password, uint8 0, uint16 maximum players, int64 enter money,
-    // int64 limit money, int32 stake index, uint8 0, uint8 0
-    CPacket packet(OP_CS_MAKE_ROOM);
-    packet << title << password;
-    packet.append<uint8_t>(0);
-    packet.append<uint16_t>(m_RoomMaxPlayers);
-    packet.append<int64_t>(enterMoney);
-    packet.append<int64_t>(limitMoney);
-    packet.append<int32_t>(stakeIndex);
-    packet.append<uint8_t>(0);
-    packet.append<uint8_t>(0);
-    SendPacket(packet);
+    SendPacket(MakeRoomRequest{.title = title,
+                               .password = password,
+                               .maxPlayers = m_RoomMaxPlayers,
+                               .enterMoney = enterMoney,
+                               .limitMoney = limitMoney,
+                               .stakeIndex = stakeIndex});
     SetInputEnable(false);
 }
 
 void CGameMain::SendCheckPayLoad(const std::string& payload) {
-    // string payload
-    CPacket packet(OP_CS_INAPP_PAYLOAD_CHECK);
-    packet << payload;
-    SendPacket(packet);
+    SendPacket(InAppPayloadCheckRequest{payload});
 }
 
 void CGameMain::SendInAppFinish(const std::string& first, const std::string& second) {
-    // string, string
-    CPacket packet(OP_CS_INAPP_FINISH);
-    packet << first << second;
-    SendPacket(packet);
+    SendPacket(InAppFinishRequest{first, second});
 }
 
 void CGameMain::SendImageFile(const std::string& path) {
@@ -428,25 +407,18 @@ void CGameMain::SendImageFile(const std::string& path) {
     }
     try {
         // int32 1, int32 1, int32 n, n bytes of the picture file
-        CPacket upload(OP_CS_PROFILE_PHOTO_UPLOAD);
-        upload.append<int32_t>(1);
-        upload.append<int32_t>(1);
-        upload.append<int32_t>(static_cast<int32_t>(picture.size()));
-        upload.append(picture.data(), static_cast<uint32_t>(picture.size()));
-        SendPacket(upload);
+        const auto length = static_cast<int32_t>(picture.size());
+        SendPacket(ProfilePhotoUpload{.length = length, .picture = std::move(picture)});
     } catch (const CPacketException&) {
         engine::log("SendImageFile: picture does not fit a packet; not sent");
         return;
     }
     // int32 user id: ask for the new picture back.
-    CPacket request(OP_CS_PROFILE_PHOTO_REQ);
-    request.append<uint32_t>(My_Infomation.userId);
-    SendPacket(request);
+    SendPacket(ProfilePhotoRequest{My_Infomation.userId});
 }
 
 void CGameMain::SendAvatarPickerDone() {
-    CPacket packet(OP_CS_AVATAR_PICKER_DONE);
-    SendPacket(packet);
+    SendPacket(AvatarPickerDone{});
 }
 
 void CGameMain::LogInFromWebDialog(const std::string& loginId, const std::string& password) {

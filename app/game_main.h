@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "app/present_item_info.h"
 #include "engine/core/geometry.h"
 #include "engine/core/scene.h"
+#include "net/packet.h"
 #include "net/packet_handler.h"
 #include "ui/ui_base.h"
 
@@ -105,6 +107,13 @@ public:
 
     // ---- network ------------------------------------------------------------------------
     void SendPacket(CPacket& packet);
+    // Any message of the message layer (net/messages/).
+    template <class Message>
+        requires requires { Message::kOpcode; }
+    void SendPacket(const Message& message) {
+        CPacket packet = message.packet();
+        SendPacket(packet);
+    }
     static void SendPing();
     // Any thread.
     void AddErrorMessage(int code) { m_DisconnectQueue->push(code); }
@@ -190,6 +199,13 @@ public:
     std::array<uint32_t, kProfileRingSize> m_ProfileRing{};
 
 private:
+    // One row of the global route table: the opcode and the handler that reads its message.
+    struct GlobalRoute {
+        uint16_t opcode;
+        void (CGameMain::*handler)(CPacket&);
+    };
+    static std::span<const GlobalRoute> globalRoutes();
+
     // The global messages (logon, account, economy), after the current screen saw the packet.
     void DispatchGlobal(CPacket& packet);
 
@@ -208,6 +224,7 @@ private:
     void On_ExtraInfo(CPacket& packet);
     void On_Chat(CPacket& packet);
     void On_Unnamed60(CPacket& packet);
+    void On_InputEnable(CPacket& packet);
 
     // Room replies that take the player to a table (app/room_messages.cpp).
     void On_MakeRoom(CPacket& packet);
@@ -226,7 +243,7 @@ private:
     void On_BuyResult(CPacket& packet);
     void On_ExchangeResult(CPacket& packet);
     void On_MemberJoin(CPacket& packet);
-    void On_DepositRequest();
+    void On_DepositRequest(CPacket& packet);
     void On_JackpotTable(CPacket& packet);
     // The mail badge of the channel screen or the lobby, whichever is current.
     void refreshMailBadge();

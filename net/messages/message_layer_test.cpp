@@ -251,3 +251,35 @@ TEST(MessageLayer, TraceDecodesFieldsAndMasksSecrets) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bytes themselves, written out by hand once, so that a field moved in a struct shows here.
+TEST(MessageLayer, TheLogonReplyHasItsWireLayoutToTheByte) {
+    const LogonReply reply{.result = 16,
+                           .nickname = "ab",
+                           .money = 0x0102,
+                           .roomPasswordRestriction = 1,
+                           .safeMoney = -1,
+                           .premiumLevel = 3,
+                           .userId = 0x0A0B0C0D,
+                           .spare = 0,
+                           .freeRefillLimit = 7};
+    const CPacket packet = reply.packet();
+    const std::vector<uint8_t> expected = {
+        16,                                              // result
+        'a', 'b', 0,                                     // nickname
+        0x02, 0x01, 0, 0, 0, 0, 0, 0,                    // money
+        1,                                               // room-password restriction
+        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,  // safe balance
+        3, 0, 0, 0,                                      // premium level
+        0x0D, 0x0C, 0x0B, 0x0A,                          // user id
+        0, 0, 0, 0,                                      // spare
+        7, 0, 0, 0, 0, 0, 0, 0,                          // free-refill limit
+    };
+    EXPECT_EQ(packet.opcode(), OP_SC_LOGON_PROOF);
+    EXPECT_EQ(std::vector<uint8_t>(packet.payload(), packet.payload() + packet.writePos()),
+              expected);
+}
+
+}  // namespace
