@@ -3,6 +3,8 @@
 // hand-shake with the host, the purchase and exchange results, the sign-up result, the
 // deposit-request result and the jackpot table.
 
+#include "net/messages/economy_messages.h"
+
 #include <algorithm>
 
 #include "app/game_main.h"
@@ -12,7 +14,6 @@
 #include "engine/base/log.h"
 #include "host/host_calls.h"
 #include "net/messages/account_messages.h"
-#include "net/messages/economy_messages.h"
 #include "net/messages/result_codes.h"
 #include "ui/mail_list_view.h"
 #include "ui/popup_ids.h"

@@ -364,19 +364,19 @@ void CGameMain::SendMakeRoom(int stakeIndex, const std::string& title, const std
         return;
     }
 
-    m_RoomTitle = title;
-    m_RoomPassword = password;
-    m_RoomFlagA = 0;
-    m_RoomMaxPlayers = static_cast<uint16_t>(players);
-    m_RoomEnterMoney = enterMoney;
-    m_RoomLimitMoney = limitMoney;
-    m_RoomStakeMoney = stakeMoney;
-    m_RoomFlagB = 0;
-    m_RoomFlagC = 0;
+    m_Room.title = title;
+    m_Room.password = password;
+    m_Room.flagA = 0;
+    m_Room.maxPlayers = static_cast<uint16_t>(players);
+    m_Room.enterMoney = enterMoney;
+    m_Room.limitMoney = limitMoney;
+    m_Room.stakeMoney = stakeMoney;
+    m_Room.flagB = 0;
+    m_Room.flagC = 0;
 
     SendPacket(MakeRoomRequest{.title = title,
                                .password = password,
-                               .maxPlayers = m_RoomMaxPlayers,
+                               .maxPlayers = m_Room.maxPlayers,
                                .enterMoney = enterMoney,
                                .limitMoney = limitMoney,
                                .stakeIndex = stakeIndex});
@@ -459,32 +459,13 @@ void CGameMain::SetAvatarImage(engine::ui::ImageView* imageView, int index) {
     imageView->loadTexture(name, engine::ui::TextureResType::PLIST);
 }
 
-namespace {
-
-void cachePicture(const std::string& key, engine::Image image) {
-    engine::TexturePtr texture = engine::TextureCache::instance().addImage(key, std::move(image));
-    engine::SpriteFrameCache& frames = engine::SpriteFrameCache::instance();
-    frames.removeSpriteFrameByName(key);
-    if (engine::SpriteFramePtr frame = engine::SpriteFrame::createWithTexture(key, texture)) {
-        frames.addSpriteFrame(frame, key);
-    }
-}
-
-void forgetPicture(const std::string& key) {
-    engine::TextureCache::instance().removeTextureForKey(key);
-    engine::SpriteFrameCache::instance().removeSpriteFrameByName(key);
-}
-
-}  // namespace
-
 void CGameMain::createProfileSprite(uint32_t userId, int32_t length, const uint8_t* bytes) {
     // The length comes from the server: nothing to decode unless it names real bytes.
     if (bytes == nullptr || length <= 0) {
         return;
     }
     const bool own = userId == My_Infomation.userId;
-    const std::string key = std::to_string(userId);
-    if (!own && engine::TextureCache::instance().getTextureForKey(key)) {
+    if (!own && m_ProfileRing.holds(userId)) {
         return;
     }
 
@@ -494,19 +475,11 @@ void CGameMain::createProfileSprite(uint32_t userId, int32_t length, const uint8
         engine::log("createProfileSprite: the picture of user %u does not decode", userId);
         return;
     }
-
     if (own) {
-        cachePicture(kOwnProfileKey, std::move(*image));
-        return;
+        m_ProfileRing.storeOwn(std::move(*image));
+    } else {
+        m_ProfileRing.store(userId, std::move(*image));
     }
-
-    uint32_t& slot = m_ProfileRing[m_ProfileRingCursor];
-    if (slot != 0) {
-        forgetPicture(std::to_string(slot));
-    }
-    slot = userId;
-    cachePicture(key, std::move(*image));
-    m_ProfileRingCursor = (m_ProfileRingCursor + 1) % kProfileRingSize;
 }
 
 bool CGameMain::IsNeedGameUpdate(int required) const {

@@ -15,9 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "app/current_room.h"
 #include "app/disconnect_notice_queue.h"
 #include "app/my_infomation.h"
 #include "app/present_item_info.h"
+#include "app/profile_picture_ring.h"
 #include "engine/core/geometry.h"
 #include "engine/core/scene.h"
 #include "net/packet.h"
@@ -45,13 +47,12 @@ enum GuiEventId : int32_t {
 class CGameMain : public engine::Layer, public CPacketHandler {
 public:
     static constexpr int kJackpotValueCount = 13;
-    static constexpr int kProfileRingSize = 50;
     static constexpr float kPingInterval = 5.0f;
     // The largest picture one upload frame can carry: a 20000-byte payload less its three
     // int32 fields.
     static constexpr size_t kMaxUploadPictureBytes = 19988;
     // The key of the player's own profile picture in the texture and sprite-frame caches.
-    static constexpr const char* kOwnProfileKey = "UserProfileImage";
+    static constexpr const char* kOwnProfileKey = ProfilePictureRing::kOwnKey;
 
     CGameMain();
     ~CGameMain() override;
@@ -109,7 +110,7 @@ public:
     void SendPacket(CPacket& packet);
     // Any message of the message layer (net/messages/).
     template <class Message>
-        requires requires { Message::kOpcode; }
+    requires requires { Message::kOpcode; }
     void SendPacket(const Message& message) {
         CPacket packet = message.packet();
         SendPacket(packet);
@@ -151,17 +152,7 @@ public:
     // writes each.
     _MY_INFOMATION My_Infomation;
 
-    uint32_t m_RoomNumber = 0;
-    std::string m_RoomTitle;  // EUC-KR
-    std::string m_RoomPassword;
-    uint8_t m_RoomFlagA = 0;
-    uint16_t m_RoomMaxPlayers = 0;
-    int64_t m_RoomEnterMoney = 0;
-    int64_t m_RoomLimitMoney = 0;
-    int64_t m_RoomStakeMoney = 0;
-    uint8_t m_RoomFlagB = 0;
-    uint8_t m_RoomFlagC = 0;
-    int32_t m_MySeatNumber = 0;
+    CurrentRoom m_Room;
 
     int32_t m_EditionId;  // the build's edition
     int32_t m_GameKind = 6;
@@ -193,10 +184,8 @@ public:
     // Set by a dialog before it asks the server to check a name; called with the result.
     std::function<void(uint8_t)> m_CheckResultCallback;
 
-    int32_t m_ProfileRingCursor = 0;
-    // User ids whose pictures hold the 50 cache slots (0: free). Unsigned like the ids
-    // themselves, so an id above 2^31 names the same cache key it was stored under.
-    std::array<uint32_t, kProfileRingSize> m_ProfileRing{};
+    // Other players' pictures in 50 cache slots, and the player's own.
+    ProfilePictureRing m_ProfileRing;
 
 private:
     // One row of the global route table: the opcode and the handler that reads its message.

@@ -2,17 +2,18 @@
 // the logon result and the requests that follow it, the kick notice, the change-game and
 // enter-game replies, the extra information, the chat line and the unnamed message 60.
 
+#include "net/messages/logon_messages.h"
+
 #include <span>
 
 #include "app/game_main.h"
 #include "app/global_message_texts.h"
-#include "net/logon_proof.h"
 #include "app/scene_ids.h"
 #include "app/text/message_catalogue.h"
 #include "engine/base/log.h"
 #include "engine/platform/user_settings.h"
+#include "net/logon_proof.h"
 #include "net/messages/account_messages.h"
-#include "net/messages/logon_messages.h"
 #include "net/messages/result_codes.h"
 
 namespace {
@@ -52,8 +53,8 @@ void CGameMain::On_LogonChallenge(CPacket& packet) {
     const uint8_t result = reply->result;
     if (result == result::kOk) {
         // 20 bytes of proof; input stays disabled until the logon result.
-        SendPacket(LogonProofRequest{computeLogonProof(reply->challenge, m_LoginID,
-                                                       m_LoginPassword)});
+        SendPacket(
+            LogonProofRequest{computeLogonProof(reply->challenge, m_LoginID, m_LoginPassword)});
         return;
     }
 

@@ -1,30 +1,13 @@
 // The replies that take the player to a table: the make-room reply, the join-room reply and
 // the server's move to another room. Each ends by asking for the table screen of the game kind.
 
+#include "net/messages/room_messages.h"
+
 #include "app/game_main.h"
 #include "app/global_message_texts.h"
 #include "app/scene_ids.h"
 #include "engine/base/log.h"
 #include "net/messages/result_codes.h"
-#include "net/messages/room_messages.h"
-
-namespace {
-
-void storeRoom(CGameMain& main, RoomBlock room) {
-    main.m_RoomNumber = room.number;
-    main.m_RoomTitle = std::move(room.title);
-    main.m_RoomPassword = std::move(room.password);
-    main.m_RoomFlagA = room.flagA;
-    main.m_RoomMaxPlayers = room.maxPlayers;
-    main.m_RoomEnterMoney = room.enterMoney;
-    main.m_RoomLimitMoney = room.limitMoney;
-    main.m_RoomStakeMoney = room.stakeMoney;
-    main.m_RoomFlagB = room.flagB;
-    main.m_RoomFlagC = room.flagC;
-    main.m_MySeatNumber = room.seatNumber;
-}
-
-}  // namespace
 
 void CGameMain::switchToTable() {
     // Input stays disabled: the table screen gives it back once it has joined.
@@ -42,13 +25,13 @@ void CGameMain::On_MakeRoom(CPacket& packet) {
         return;
     }
     // The maker sits in seat 0, whatever the result.
-    m_MySeatNumber = 0;
+    m_Room.mySeatNumber = 0;
     if (reply->result != result::kOk) {
         SetInputEnable(true);
         return;
     }
     m_GameKind = reply->gameKind;
-    m_RoomNumber = reply->roomNumber;
+    m_Room.number = reply->roomNumber;
     switchToTable();
 }
 
@@ -67,7 +50,7 @@ void CGameMain::On_JoinRoom(CPacket& packet) {
         return;
     }
     m_GameKind = reply->gameKind;
-    storeRoom(*this, std::move(reply->room));
+    m_Room.assign(std::move(reply->room));
     switchToTable();
 }
 
@@ -78,6 +61,6 @@ void CGameMain::On_MoveRoom(CPacket& packet) {
     }
     m_GameKind = notice->gameKind;
     m_Channel = notice->channel;
-    storeRoom(*this, std::move(notice->room));
+    m_Room.assign(std::move(notice->room));
     switchToTable();
 }

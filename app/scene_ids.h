@@ -18,7 +18,6 @@ enum SceneId : int32_t {
     kSceneBlackjack = 13,  // CRoom_Blackjack
 };
 
-
 // Whether `id` is one of the screens above (kSceneNone is not).
 constexpr bool isKnownSceneId(int32_t id) {
     switch (id) {

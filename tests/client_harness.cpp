@@ -25,8 +25,8 @@
 #include "engine/widgets/message_box.h"
 #include "engine/widgets/text.h"
 #include "net/edition_settings.h"
-#include "net/network_manager.h"
 #include "net/messages/logon_messages.h"
+#include "net/network_manager.h"
 #include "net/opcodes.h"
 #include "tests/harness/frame_pump.h"
 #include "ui/popup_factory.h"
@@ -372,16 +372,15 @@ std::array<uint8_t, 20> expectedLogonProof(const std::array<uint8_t, 4>& challen
 void serveLogon(ClientHarness& client, const ScriptedAccount& account) {
     client.respondTo(OP_CS_LOGON, [account](const CPacket&) {
         LogonChallengeReply challenge{.result = 0};
-        std::copy(account.challenge.begin(), account.challenge.end(),
-                  challenge.challenge.begin());
+        std::copy(account.challenge.begin(), account.challenge.end(), challenge.challenge.begin());
         return std::vector<CPacket>{challenge.packet()};
     });
     client.respondTo(OP_CS_LOGON_PROOF, [account](const CPacket& request) {
         CPacket copy = request;
         const std::optional<LogonProofRequest> proof = LogonProofRequest::read(copy);
         const bool matches =
-            proof && proof->proof == expectedLogonProof(account.challenge, account.id,
-                                                        account.password);
+            proof &&
+            proof->proof == expectedLogonProof(account.challenge, account.id, account.password);
         const LogonReply reply{.result = static_cast<uint8_t>(matches ? 0 : 1),
                                .nickname = account.nickname,
                                .money = account.money,

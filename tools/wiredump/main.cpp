@@ -22,8 +22,10 @@
 namespace {
 
 int usage(const char* why) {
-    std::fprintf(stderr, "pelora-wiredump: %s\nusage: pelora-wiredump [--edition N] "
-                         "[--editions FILE] CAPTURE|-\n", why);
+    std::fprintf(stderr,
+                 "pelora-wiredump: %s\nusage: pelora-wiredump [--edition N] "
+                 "[--editions FILE] CAPTURE|-\n",
+                 why);
     return 2;
 }
 

@@ -1,11 +1,12 @@
 // The dissector decodes a stream of real frames (scrambled as the client sends them), cut
 // anywhere, and says what it could not read.
 
+#include "tools/wiredump/stream_dissector.h"
+
 #include <gtest/gtest.h>
 
 #include "net/frame.h"
 #include "net/messages/logon_messages.h"
-#include "tools/wiredump/stream_dissector.h"
 
 namespace {
 
