@@ -312,6 +312,11 @@ TEST_F(GameServerTest, SignUpThenLogOnWithTheNewAccount) {
     EXPECT_EQ(logon.result, 0);
     EXPECT_EQ(logon.nickname, "newnick");
     EXPECT_EQ(logon.money, config_.newAccountMoney);
+
+    // The starting money came from the house through the ledger.
+    auto store = AccountStore::open(config_.databasePath);
+    const auto money = LedgerAccount::player(logon.userId, BalanceKind::Money);
+    EXPECT_EQ(store->ledger().sumOfEntries(money), config_.newAccountMoney);
 }
 
 TEST_F(GameServerTest, SqlMetacharactersInAnIdAreStoredAndMatchedLiterally) {

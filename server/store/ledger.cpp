@@ -150,23 +150,18 @@ TransferResult Ledger::transfer(const Transfer& transfer) {
 }
 
 TransferResult Ledger::transfer(Transaction&, const Transfer& transfer) {
-    std::int64_t fromBalance = 0;
-    std::int64_t toBalance = 0;
-    TransferResult result = check(transfer, fromBalance, toBalance);
-    if (!result.done()) {
-        return result;
+    const TransferResult result = check(transfer);
+    if (result.done()) {
+        writeBalance(transfer.from, result.fromAfter);
+        writeBalance(transfer.to, result.toAfter);
+        writeEntry(transfer, result.fromAfter, result.toAfter);
     }
-    result.fromAfter = fromBalance - transfer.amount;
-    result.toAfter = toBalance + transfer.amount;
-    writeBalance(transfer.from, result.fromAfter);
-    writeBalance(transfer.to, result.toAfter);
-    writeEntry(transfer, result.fromAfter, result.toAfter);
     return result;
 }
 
-// Reads both balances (under the caller's write lock) and decides; writes nothing.
-TransferResult Ledger::check(const Transfer& transfer, std::int64_t& fromBalance,
-                             std::int64_t& toBalance) {
+// Reads both balances (under the caller's write lock) and decides, with the balances the
+// transfer would leave; writes nothing.
+TransferResult Ledger::check(const Transfer& transfer) {
     auto refused = [](TransferStatus status) { return TransferResult{status, 0, 0}; };
     if (transfer.amount <= 0) {
         return refused(TransferStatus::NotPositive);
@@ -189,14 +184,12 @@ TransferResult Ledger::check(const Transfer& transfer, std::int64_t& fromBalance
     if (!mayGoNegative && *from < transfer.amount) {
         return refused(TransferStatus::Overdraft);
     }
-    std::int64_t unused = 0;
-    if (__builtin_sub_overflow(*from, transfer.amount, &unused) ||
-        __builtin_add_overflow(*to, transfer.amount, &unused)) {
+    TransferResult result;
+    if (__builtin_sub_overflow(*from, transfer.amount, &result.fromAfter) ||
+        __builtin_add_overflow(*to, transfer.amount, &result.toAfter)) {
         return refused(TransferStatus::Overflow);
     }
-    fromBalance = *from;
-    toBalance = *to;
-    return {};
+    return result;
 }
 
 void Ledger::writeBalance(const LedgerAccount& account, std::int64_t value) {

@@ -108,8 +108,7 @@ public:
     std::int64_t sumOfEntries(const LedgerAccount& account);
 
 private:
-    TransferResult check(const Transfer& transfer, std::int64_t& fromBalance,
-                         std::int64_t& toBalance);
+    TransferResult check(const Transfer& transfer);
     void writeBalance(const LedgerAccount& account, std::int64_t value);
     void writeEntry(const Transfer& transfer, std::int64_t fromAfter, std::int64_t toAfter);
 
