@@ -1,6 +1,9 @@
 #include "server/command_line.h"
 
+#include <algorithm>
 #include <charconv>
+#include <span>
+#include <string_view>
 
 namespace pelora::server {
 
@@ -54,6 +57,20 @@ UsageError missingValue(const std::string& option) {
     return UsageError{option + " needs a value"};
 }
 
+UsageError unknownOption(const std::string& option) {
+    return UsageError{"unknown option '" + option + "'"};
+}
+
+bool isOneOf(const std::string& option, std::span<const std::string_view> names) {
+    return std::find(names.begin(), names.end(), option) != names.end();
+}
+
+// Options that take a value; anything else is unknown before any value is looked for, so a
+// stray word is named as what it is.
+constexpr std::string_view kServeOptions[] = {"--db",        "--bind", "--settings",
+                                              "--port-file", "--port", "--edition"};
+constexpr std::string_view kAccountAddOptions[] = {"--db", "--id", "--nick", "--password-file"};
+
 Command parseServe(const std::vector<std::string>& args) {
     ServeCommand serve;
     OptionReader options(args, 0);
@@ -64,6 +81,9 @@ Command parseServe(const std::vector<std::string>& args) {
         }
         if (option == "--password") {
             return UsageError{"passwords are never taken on the command line"};
+        }
+        if (!isOneOf(option, kServeOptions)) {
+            return unknownOption(option);
         }
         const auto value = options.value();
         if (!value) {
@@ -89,8 +109,6 @@ Command parseServe(const std::vector<std::string>& args) {
                 return UsageError{"--edition must be a number"};
             }
             serve.edition = edition;
-        } else {
-            return UsageError{"unknown option " + option};
         }
     }
     return serve;
@@ -109,6 +127,9 @@ Command parseAccountAdd(const std::vector<std::string>& args) {
                 "passwords are never taken on the command line; use "
                 "--password-file or standard input"};
         }
+        if (!isOneOf(option, kAccountAddOptions)) {
+            return unknownOption(option);
+        }
         const auto value = options.value();
         if (!value) {
             return missingValue(option);
@@ -121,8 +142,6 @@ Command parseAccountAdd(const std::vector<std::string>& args) {
             add.nickname = *value;
         } else if (option == "--password-file") {
             add.passwordFile = *value;
-        } else {
-            return UsageError{"unknown option " + option};
         }
     }
     if (add.databasePath.empty() || add.loginId.empty() || add.nickname.empty()) {

@@ -97,6 +97,29 @@ TEST(CommandLineBinary, HelpAndUsageErrors) {
     EXPECT_NE(bad.output.find("--port"), std::string::npos);
 }
 
+// A word the server does not know is named as unknown, not taken for an option missing its
+// value, wherever it stands.
+TEST(CommandLineBinary, AnUnknownWordIsNamed) {
+    struct Case {
+        const char* arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"bogus", "pelora-server: unknown option 'bogus'"},
+        {"--port 0 bogus", "pelora-server: unknown option 'bogus'"},
+        {"--frobnicate 1", "pelora-server: unknown option '--frobnicate'"},
+        {"account add --db a.db --id x --nick y bogus", "pelora-server: unknown option 'bogus'"},
+    };
+    for (const auto& c : cases) {
+        const ProcessRun run = runServer(c.arguments);
+        EXPECT_EQ(run.exitCode, 2) << c.arguments;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("needs a value"), std::string::npos) << run.output;
+    }
+    // A known option at the end still asks for its value.
+    EXPECT_NE(runServer("--db").output.find("--db needs a value"), std::string::npos);
+}
+
 TEST(CommandLineBinary, AccountAddTakesThePasswordFromStdinOrAFile) {
     TempDir dir;
     const std::string db = (dir.path() / "accounts.db").string();

@@ -147,6 +147,33 @@ TEST_F(GameServerTest, PremiumLevelIsReportedOnlyWhileItsTimeLasts) {
     }
 }
 
+// On the server's own clock: the membership counts down while the session stays logged in,
+// and ends to the second.
+TEST_F(GameServerTest, PremiumTimeRunsOutOnTheServersClock) {
+    using namespace std::chrono_literals;
+    auto& clock = useManualClock(std::chrono::system_clock::time_point(1'800'000'000s));
+    updateAccount("UPDATE accounts SET premium_level = 3, premium_until = 1800003600");
+    startServer();
+    auto client = connect();
+    ASSERT_EQ(readLogonReply(client->logon("demo01", "s3cret-Pass")).premiumLevel, 3);
+
+    auto ask = [&] {
+        client->send(CPacket(OP_CS_PREMIUM_QUERY));
+        auto premium = client->receive();
+        EXPECT_TRUE(premium && premium->opcode() == OP_SC_PREMIUM);
+        const auto level = premium ? premium->read<std::int32_t>() : -1;
+        const auto left = premium ? premium->read<double>() : -1.0;
+        return std::pair{level, left};
+    };
+    EXPECT_EQ(ask(), std::pair(3, 3600.0));
+    clock.advance(3599s);
+    EXPECT_EQ(ask(), std::pair(3, 1.0));
+    clock.advance(1s);
+    EXPECT_EQ(ask(), std::pair(0, 0.0));
+    // A new logon says so too.
+    EXPECT_EQ(readLogonReply(connect()->logon("demo01", "s3cret-Pass")).premiumLevel, 0);
+}
+
 TEST_F(GameServerTest, ChangeGameAcceptsKnownChannelsOnly) {
     startServer();
     auto client = connect();
@@ -285,6 +312,11 @@ TEST_F(GameServerTest, SignUpThenLogOnWithTheNewAccount) {
     EXPECT_EQ(logon.result, 0);
     EXPECT_EQ(logon.nickname, "newnick");
     EXPECT_EQ(logon.money, config_.newAccountMoney);
+
+    // The starting money came from the house through the ledger.
+    auto store = AccountStore::open(config_.databasePath);
+    const auto money = LedgerAccount::player(logon.userId, BalanceKind::Money);
+    EXPECT_EQ(store->ledger().sumOfEntries(money), config_.newAccountMoney);
 }
 
 TEST_F(GameServerTest, SqlMetacharactersInAnIdAreStoredAndMatchedLiterally) {
@@ -437,6 +469,41 @@ private:
     std::mutex mutex_;
     std::vector<std::string> lines_;
 };
+
+// Requests before the logon and opcodes nobody serves are dropped by the router: each one is
+// counted, and each session logs the first of either kind only.
+TEST_F(GameServerLogTest, RefusedAndUnservedMessagesAreCountedAndLoggedOncePerSession) {
+    startServer();
+    auto early = connect();
+    auto other = connect();
+    for (auto* client : {early.get(), other.get()}) {
+        for (const auto opcode : {OP_CS_CASH_QUERY, OP_CS_SILVER_QUERY, OP_CS_CASH_QUERY}) {
+            client->send(CPacket(opcode));
+        }
+        client->send(CPacket(0xFFF0));
+        client->send(CPacket(0xFFF1));
+        EXPECT_TRUE(stillServed(*client));  // nothing was answered before this
+    }
+    EXPECT_EQ(counters().messagesRefusedForPhase.load(), 6u);
+    EXPECT_EQ(counters().messagesUnrouted.load(), 4u);
+
+    // Once logged in, the same query is served.
+    ASSERT_EQ(readLogonReply(early->logon("demo01", "s3cret-Pass")).result, 0);
+    early->send(CPacket(OP_CS_CASH_QUERY));
+    auto cash = early->receive();
+    ASSERT_TRUE(cash);
+    EXPECT_EQ(cash->opcode(), OP_SC_CASH);
+    stopServer();
+
+    int refusedLines = 0;
+    int unservedLines = 0;
+    for (const auto& line : lines()) {
+        refusedLines += line.find("needs the session logged in") != std::string::npos ? 1 : 0;
+        unservedLines += line.find("not served") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(refusedLines, 2);
+    EXPECT_EQ(unservedLines, 2);
+}
 
 TEST_F(GameServerLogTest, NoPasswordOrSecretReachesTheLog) {
     startServer();

@@ -2,7 +2,6 @@
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
-#include <openssl/rand.h>
 
 #include <memory>
 #include <stdexcept>
@@ -48,11 +47,9 @@ bool logonProofMatches(const LogonProof& expected, const LogonProof& received) {
     return CRYPTO_memcmp(expected.data(), received.data(), expected.size()) == 0;
 }
 
-LogonChallenge makeLogonChallenge() {
+LogonChallenge makeLogonChallenge(RandomSource& random) {
     LogonChallenge challenge{};
-    if (RAND_bytes(challenge.data(), static_cast<int>(challenge.size())) != 1) {
-        throw std::runtime_error("the random generator failed");
-    }
+    random.fill(challenge);
     return challenge;
 }
 

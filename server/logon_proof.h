@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "server/core/random_source.h"
+
 namespace pelora::server {
 
 using LogonChallenge = std::array<std::uint8_t, 4>;
@@ -24,7 +26,8 @@ LogonProof computeLogonProof(const LogonChallenge& challenge, std::string_view s
 // Compares in constant time.
 bool logonProofMatches(const LogonProof& expected, const LogonProof& received);
 
-// Four bytes from the operating system's CSPRNG. Throws std::runtime_error if it has none.
-LogonChallenge makeLogonChallenge();
+// Four bytes from `random` (the CSPRNG in the running server). Throws std::runtime_error if it
+// has none.
+LogonChallenge makeLogonChallenge(RandomSource& random);
 
 }  // namespace pelora::server

@@ -1,11 +1,11 @@
 #include "server/logon_service.h"
 
-#include <chrono>
-
 #include "engine/base/log.h"
 #include "net/opcodes.h"
 #include "server/account_rules.h"
 #include "server/log_text.h"
+#include "server/premium_time.h"
+#include "server/session/reply.h"
 
 namespace pelora::server {
 
@@ -39,30 +39,18 @@ bool isKnownChannel(std::int32_t gameKind, std::int32_t channel) {
     return channel >= 0 && channel <= highest;
 }
 
-double premiumSecondsLeft(const Account& account) {
-    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
-    return account.premiumUntil > now ? static_cast<double>(account.premiumUntil - now) : 0.0;
-}
-
-// The client treats any level of 1 or more as a member (a raised refill limit, the premium
-// mark), so a membership whose time has run out is reported as level 0.
-std::int32_t premiumLevelNow(const Account& account) {
-    return premiumSecondsLeft(account) > 0.0 ? account.premiumLevel : 0;
-}
-
 // OP_SC_LOGON_PROOF: uint8 result, string nickname, int64 money, uint8 room-password
 // restriction, int64 safe balance, int32 premium level, uint32 user id, int32 spare,
 // int64 free-refill limit. Every field goes out whatever the result.
-CPacket makeLogonReply(std::uint8_t result, const Account* account, std::int64_t freeRefillLimit) {
+CPacket makeLogonReply(std::uint8_t result, const Account* account, std::int64_t freeRefillLimit,
+                       const Clock& clock) {
     CPacket answer(OP_SC_LOGON_PROOF);
     answer.append<std::uint8_t>(result);
     answer << (account != nullptr ? account->nickname : std::string());
     answer.append<std::int64_t>(account != nullptr ? account->money : 0);
     answer.append<std::uint8_t>(0);
     answer.append<std::int64_t>(account != nullptr ? account->safeBalance : 0);
-    answer.append<std::int32_t>(account != nullptr ? premiumLevelNow(*account) : 0);
+    answer.append<std::int32_t>(account != nullptr ? premiumLevelNow(*account, clock) : 0);
     answer.append<std::uint32_t>(account != nullptr ? account->userId : 0);
     answer.append<std::int32_t>(0);
     answer.append<std::int64_t>(account != nullptr ? freeRefillLimit : 0);
@@ -72,70 +60,32 @@ CPacket makeLogonReply(std::uint8_t result, const Account* account, std::int64_t
 }  // namespace
 
 LogonService::LogonService(const ServerConfig& config, AccountStore& store,
-                           ServerCounters& counters)
-    : config_(config), store_(store), counters_(counters) {}
+                           ServerCounters& counters, const Clock& clock, RandomSource& random)
+    : config_(config), store_(store), counters_(counters), clock_(clock), random_(random) {}
 
-void LogonService::handle(Session& session, CPacket& packet) {
-    switch (packet.opcode()) {
-        case OP_CS_PING:
-            return;  // keep-alive; nothing to answer
-        case OP_CS_VERSION_CHECK:
-            return onVersionCheck(session, packet);
-        case OP_CS_LOGON:
-            return onLogon(session, packet);
-        case OP_CS_LOGON_PROOF:
-            return onLogonProof(session, packet);
-        case OP_CS_ENTER_GAME:
-            return onEnterGame(session, packet);
-        case OP_CS_CHANGE_GAME:
-            return onChangeGame(session, packet);
-        case OP_CS_CASH_QUERY:
-            return onCashQuery(session, packet);
-        case OP_CS_SILVER_QUERY:
-            return onSilverQuery(session, packet);
-        case OP_CS_PREMIUM_QUERY:
-            return onPremiumQuery(session, packet);
-        case OP_CS_INAPP_KEY_QUERY:
-            return onInAppKeyQuery(session, packet);
-        case OP_CS_EXTRA_INFO_QUERY:
-            return onExtraInfoQuery(session, packet);
-        case OP_CS_MEMBER_ID_CHECK:
-            return onMemberIdCheck(session, packet);
-        case OP_CS_PRESENT_NICK_CHECK:
-            return onNicknameCheck(session, packet);
-        case OP_CS_MEMBER_SPONSOR_CHECK:
-            return onSponsorCheck(session, packet);
-        case OP_CS_MEMBER_JOIN:
-            return onMemberJoin(session, packet);
-        default:
-            engine::log("session %llu: opcode %u not served, ignored", idOf(session),
-                        packet.opcode());
-    }
+std::span<const ServiceRoute<LogonService>> LogonService::routes() {
+    static constexpr ServiceRoute<LogonService> kRoutes[] = {
+        {OP_CS_PING, Phase::Connected, &LogonService::onPing},
+        {OP_CS_VERSION_CHECK, Phase::Connected, &LogonService::onVersionCheck},
+        {OP_CS_LOGON, Phase::Connected, &LogonService::onLogon},
+        {OP_CS_LOGON_PROOF, Phase::Connected, &LogonService::onLogonProof},
+        {OP_CS_MEMBER_ID_CHECK, Phase::Connected, &LogonService::onMemberIdCheck},
+        // The present dialog asks this after the logon, the sign-up dialog before it.
+        {OP_CS_PRESENT_NICK_CHECK, Phase::Connected, &LogonService::onNicknameCheck},
+        {OP_CS_MEMBER_SPONSOR_CHECK, Phase::Connected, &LogonService::onSponsorCheck},
+        {OP_CS_MEMBER_JOIN, Phase::Connected, &LogonService::onMemberJoin},
+        {OP_CS_ENTER_GAME, Phase::LoggedIn, &LogonService::onEnterGame},
+        {OP_CS_CHANGE_GAME, Phase::LoggedIn, &LogonService::onChangeGame},
+    };
+    return kRoutes;
 }
 
 void LogonService::reply(Session& session, const CPacket& packet) {
-    counters_.messagesOut.fetch_add(1, std::memory_order_relaxed);
-    session.send(packet);
+    pelora::server::reply(session, packet, counters_);
 }
 
-bool LogonService::requireLoggedIn(Session& session, std::uint16_t opcode) {
-    if (session.state().phase == LogonPhase::kLoggedIn) {
-        return true;
-    }
-    engine::log("session %llu: opcode %u before logon, ignored", idOf(session), opcode);
-    return false;
-}
-
-std::optional<Account> LogonService::currentAccount(Session& session) {
-    auto account = store_.findByLoginId(session.state().loginId);
-    if (!account || account->userId != session.state().userId) {
-        engine::log("session %llu: account %s is gone", idOf(session),
-                    printableForLog(session.state().loginId).c_str());
-        session.closeAfterFlush("account gone");
-        return std::nullopt;
-    }
-    return account;
-}
+// OP_CS_PING: no fields. The keep-alive; nothing to answer.
+void LogonService::onPing(Session&, CPacket&) {}
 
 // OP_CS_VERSION_CHECK: no fields.
 // Reply OP_SC_VERSION_CHECK: int32 required client version.
@@ -175,7 +125,7 @@ void LogonService::onLogon(Session& session, CPacket& packet) {
     state.phase = LogonPhase::kChallengeSent;
     state.loginId = loginId;
     state.userId = account->userId;
-    state.challenge = makeLogonChallenge();
+    state.challenge = makeLogonChallenge(random_);
 
     CPacket answer(OP_SC_LOGON_CHALLENGE);
     answer.append<std::uint8_t>(kResultOk);
@@ -192,7 +142,7 @@ void LogonService::failLogon(Session& session, std::uint8_t result, const char* 
     state.phase = LogonPhase::kConnected;
     state.challenge = {};
     ++state.failedLogons;
-    reply(session, makeLogonReply(result, nullptr, 0));
+    reply(session, makeLogonReply(result, nullptr, 0, clock_));
     if (state.failedLogons >= config_.maxFailedLogons) {
         session.closeAfterFlush("too many failed logons");
     }
@@ -227,7 +177,7 @@ void LogonService::onLogonProof(Session& session, CPacket& packet) {
     counters_.logonsSucceeded.fetch_add(1, std::memory_order_relaxed);
     engine::log("session %llu: logon ok for %s (user %u)", idOf(session),
                 printableForLog(state.loginId).c_str(), account->userId);
-    reply(session, makeLogonReply(kResultOk, &*account, config_.freeRefillLimit));
+    reply(session, makeLogonReply(kResultOk, &*account, config_.freeRefillLimit, clock_));
 }
 
 // OP_SC_KICK_NOTICE to the older session: int32 reason.
@@ -261,9 +211,6 @@ void LogonService::onSessionClosed(Session& session) {
 // OP_CS_ENTER_GAME: int32 game kind. Reply OP_SC_ENTER_GAME: uint8 result.
 void LogonService::onEnterGame(Session& session, CPacket& packet) {
     const auto gameKind = packet.read<std::int32_t>();
-    if (!requireLoggedIn(session, packet.opcode())) {
-        return;
-    }
     const bool known = isKnownGameKind(gameKind);
     if (known) {
         session.state().gameKind = gameKind;
@@ -277,9 +224,6 @@ void LogonService::onEnterGame(Session& session, CPacket& packet) {
 void LogonService::onChangeGame(Session& session, CPacket& packet) {
     const auto gameKind = packet.read<std::int32_t>();
     const auto channel = packet.read<std::int32_t>();
-    if (!requireLoggedIn(session, packet.opcode())) {
-        return;
-    }
     const bool known = isKnownChannel(gameKind, channel);
     if (known) {
         session.state().gameKind = gameKind;
@@ -287,68 +231,6 @@ void LogonService::onChangeGame(Session& session, CPacket& packet) {
     }
     CPacket answer(OP_SC_CHANGE_GAME);
     answer.append<std::uint8_t>(known ? kResultOk : kGameServerFailure);
-    reply(session, answer);
-}
-
-// OP_CS_CASH_QUERY: no fields. Reply OP_SC_CASH: int64 cash.
-void LogonService::onCashQuery(Session& session, CPacket& packet) {
-    if (!requireLoggedIn(session, packet.opcode())) {
-        return;
-    }
-    if (const auto account = currentAccount(session)) {
-        CPacket answer(OP_SC_CASH);
-        answer.append<std::int64_t>(account->cash);
-        reply(session, answer);
-    }
-}
-
-// OP_CS_SILVER_QUERY: no fields. Reply OP_SC_SILVER: int64 silver.
-void LogonService::onSilverQuery(Session& session, CPacket& packet) {
-    if (!requireLoggedIn(session, packet.opcode())) {
-        return;
-    }
-    if (const auto account = currentAccount(session)) {
-        CPacket answer(OP_SC_SILVER);
-        answer.append<std::int64_t>(account->silver);
-        reply(session, answer);
-    }
-}
-
-// OP_CS_PREMIUM_QUERY: no fields.
-// Reply OP_SC_PREMIUM: int32 premium level, float64 premium seconds left.
-void LogonService::onPremiumQuery(Session& session, CPacket& packet) {
-    if (!requireLoggedIn(session, packet.opcode())) {
-        return;
-    }
-    if (const auto account = currentAccount(session)) {
-        CPacket answer(OP_SC_PREMIUM);
-        answer.append<std::int32_t>(premiumLevelNow(*account));
-        answer.append<double>(premiumSecondsLeft(*account));
-        reply(session, answer);
-    }
-}
-
-// OP_CS_INAPP_KEY_QUERY: int32 edition id, int32 game kind.
-// Reply OP_SC_INAPP_KEY: string public key.
-void LogonService::onInAppKeyQuery(Session& session, CPacket& packet) {
-    packet.read<std::int32_t>();
-    packet.read<std::int32_t>();
-    if (!requireLoggedIn(session, packet.opcode())) {
-        return;
-    }
-    CPacket answer(OP_SC_INAPP_KEY);
-    answer << config_.inAppPublicKey;
-    reply(session, answer);
-}
-
-// OP_CS_EXTRA_INFO_QUERY: no fields.
-// Reply OP_SC_EXTRA_INFO: string link text 1, string link text 2, string link text 3.
-void LogonService::onExtraInfoQuery(Session& session, CPacket& packet) {
-    if (!requireLoggedIn(session, packet.opcode())) {
-        return;
-    }
-    CPacket answer(OP_SC_EXTRA_INFO);
-    answer << std::string() << std::string() << std::string();
     reply(session, answer);
 }
 

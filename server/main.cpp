@@ -101,8 +101,11 @@ int runServe(const server::ServeCommand& command) {
     config.requiredClientVersion = edition->requiredClientVersion;
     config.scrambler = edition->scrambler;
     try {
-        auto store = server::AccountStore::open(config.databasePath);
-        server::GameServer gameServer(config, std::move(store));
+        // The running server's time and randomness: the system clocks and the CSPRNG.
+        const server::Clock& clock = server::systemClock();
+        auto store = server::AccountStore::open(config.databasePath, clock);
+        server::GameServer gameServer(config, std::move(store), clock,
+                                      server::cryptoRandomSource());
         if (!command.portFile.empty() && !writePortFile(command.portFile, gameServer.port())) {
             std::fprintf(stderr, "pelora-server: cannot write %s\n", command.portFile.c_str());
             return kExitFailure;
