@@ -1,7 +1,6 @@
 #include "server/account_service.h"
 
 #include "engine/base/log.h"
-#include "net/opcodes.h"
 #include "server/log_text.h"
 #include "server/premium_time.h"
 #include "server/session/reply.h"
@@ -14,11 +13,11 @@ AccountService::AccountService(const ServerConfig& config, AccountStore& store,
 
 std::span<const ServiceRoute<AccountService>> AccountService::routes() {
     static constexpr ServiceRoute<AccountService> kRoutes[] = {
-        {OP_CS_CASH_QUERY, Phase::LoggedIn, &AccountService::onCashQuery},
-        {OP_CS_SILVER_QUERY, Phase::LoggedIn, &AccountService::onSilverQuery},
-        {OP_CS_PREMIUM_QUERY, Phase::LoggedIn, &AccountService::onPremiumQuery},
-        {OP_CS_INAPP_KEY_QUERY, Phase::LoggedIn, &AccountService::onInAppKeyQuery},
-        {OP_CS_EXTRA_INFO_QUERY, Phase::LoggedIn, &AccountService::onExtraInfoQuery},
+        route<&AccountService::onCashQuery>(Phase::LoggedIn),
+        route<&AccountService::onSilverQuery>(Phase::LoggedIn),
+        route<&AccountService::onPremiumQuery>(Phase::LoggedIn),
+        route<&AccountService::onInAppKeyQuery>(Phase::LoggedIn),
+        route<&AccountService::onExtraInfoQuery>(Phase::LoggedIn),
     };
     return kRoutes;
 }
@@ -35,51 +34,34 @@ std::optional<Account> AccountService::currentAccount(Session& session) {
     return account;
 }
 
-// OP_CS_CASH_QUERY: no fields. Reply OP_SC_CASH: int64 cash.
-void AccountService::onCashQuery(Session& session, CPacket&) {
+void AccountService::onCashQuery(Session& session, const CashQuery&) {
     if (const auto account = currentAccount(session)) {
-        CPacket answer(OP_SC_CASH);
-        answer.append<std::int64_t>(account->cash);
-        reply(session, answer, counters_);
+        reply(session, CashReply{account->cash}.packet(), counters_);
     }
 }
 
-// OP_CS_SILVER_QUERY: no fields. Reply OP_SC_SILVER: int64 silver.
-void AccountService::onSilverQuery(Session& session, CPacket&) {
+void AccountService::onSilverQuery(Session& session, const SilverQuery&) {
     if (const auto account = currentAccount(session)) {
-        CPacket answer(OP_SC_SILVER);
-        answer.append<std::int64_t>(account->silver);
-        reply(session, answer, counters_);
+        reply(session, SilverReply{account->silver}.packet(), counters_);
     }
 }
 
-// OP_CS_PREMIUM_QUERY: no fields.
-// Reply OP_SC_PREMIUM: int32 premium level, float64 premium seconds left.
-void AccountService::onPremiumQuery(Session& session, CPacket&) {
+void AccountService::onPremiumQuery(Session& session, const PremiumQuery&) {
     if (const auto account = currentAccount(session)) {
-        CPacket answer(OP_SC_PREMIUM);
-        answer.append<std::int32_t>(premiumLevelNow(*account, clock_));
-        answer.append<double>(premiumSecondsLeft(*account, clock_));
-        reply(session, answer, counters_);
+        const PremiumReply premium{premiumLevelNow(*account, clock_),
+                                   premiumSecondsLeft(*account, clock_)};
+        reply(session, premium.packet(), counters_);
     }
 }
 
-// OP_CS_INAPP_KEY_QUERY: int32 edition id, int32 game kind.
-// Reply OP_SC_INAPP_KEY: string public key.
-void AccountService::onInAppKeyQuery(Session& session, CPacket& packet) {
-    packet.read<std::int32_t>();
-    packet.read<std::int32_t>();
-    CPacket answer(OP_SC_INAPP_KEY);
-    answer << config_.inAppPublicKey;
-    reply(session, answer, counters_);
+// One key for every edition and game kind.
+void AccountService::onInAppKeyQuery(Session& session, const InAppKeyQuery&) {
+    reply(session, InAppKeyReply{config_.inAppPublicKey}.packet(), counters_);
 }
 
-// OP_CS_EXTRA_INFO_QUERY: no fields.
-// Reply OP_SC_EXTRA_INFO: string link text 1, string link text 2, string link text 3.
-void AccountService::onExtraInfoQuery(Session& session, CPacket&) {
-    CPacket answer(OP_SC_EXTRA_INFO);
-    answer << std::string() << std::string() << std::string();
-    reply(session, answer, counters_);
+// No link texts are kept yet: three empty ones.
+void AccountService::onExtraInfoQuery(Session& session, const ExtraInfoQuery&) {
+    reply(session, ExtraInfo{}.packet(), counters_);
 }
 
 }  // namespace pelora::server

@@ -5,6 +5,8 @@
 #include <optional>
 #include <span>
 
+#include "net/messages/account_messages.h"
+#include "net/messages/logon_messages.h"
 #include "server/core/clock.h"
 #include "server/server_config.h"
 #include "server/server_counters.h"
@@ -21,11 +23,11 @@ public:
     static std::span<const ServiceRoute<AccountService>> routes();
 
 private:
-    void onCashQuery(Session& session, CPacket& packet);
-    void onSilverQuery(Session& session, CPacket& packet);
-    void onPremiumQuery(Session& session, CPacket& packet);
-    void onInAppKeyQuery(Session& session, CPacket& packet);
-    void onExtraInfoQuery(Session& session, CPacket& packet);
+    void onCashQuery(Session& session, const CashQuery& request);
+    void onSilverQuery(Session& session, const SilverQuery& request);
+    void onPremiumQuery(Session& session, const PremiumQuery& request);
+    void onInAppKeyQuery(Session& session, const InAppKeyQuery& request);
+    void onExtraInfoQuery(Session& session, const ExtraInfoQuery& request);
 
     // The account of a logged-in session, read fresh so balances are current; nullopt (and
     // the session closing) when it has gone.

@@ -9,7 +9,7 @@ namespace pelora::server {
 
 const char* const kUsageText =
     "usage: pelora-server [--db PATH] [--port N] [--bind ADDR] [--edition N]\n"
-    "                     [--settings FILE] [--port-file FILE]\n"
+    "                     [--settings FILE] [--port-file FILE] [--trace-wire]\n"
     "       pelora-server account add --db PATH --id ID --nick NICK [--password-file FILE]\n"
     "       pelora-server --help\n"
     "\n"
@@ -17,6 +17,7 @@ const char* const kUsageText =
     "free port, written to --port-file when given). Accounts live in the SQLite file PATH\n"
     "(default pelora-server.db), created with mode 0600: it holds password equivalents.\n"
     "--settings is the editions file (required client version, port, scrambler constants).\n"
+    "--trace-wire logs every message sent and received, field by field (secrets masked).\n"
     "\n"
     "account add creates an account. The password is read from FILE, or from standard input\n"
     "when no file is given (one line); it is never taken on the command line.\n";
@@ -38,6 +39,8 @@ public:
 
     bool done() const { return next_ >= args_.size(); }
     const std::string& name() const { return args_[next_]; }
+    // Steps over an option that takes no value.
+    void skipFlag() { ++next_; }
 
     std::optional<std::string> value() {
         if (next_ + 1 >= args_.size()) {
@@ -81,6 +84,11 @@ Command parseServe(const std::vector<std::string>& args) {
         }
         if (option == "--password") {
             return UsageError{"passwords are never taken on the command line"};
+        }
+        if (option == "--trace-wire") {
+            serve.traceWire = true;
+            options.skipFlag();
+            continue;
         }
         if (!isOneOf(option, kServeOptions)) {
             return unknownOption(option);

@@ -16,8 +16,9 @@ namespace {
 using testing::TempDir;
 
 TEST(CommandLine, ParsesServeOptions) {
-    const auto command = parseCommandLine({"--db", "/tmp/x.db", "--port", "0", "--bind",
-                                           "127.0.0.2", "--edition", "0", "--port-file", "p"});
+    const auto command =
+        parseCommandLine({"--db", "/tmp/x.db", "--port", "0", "--trace-wire", "--bind", "127.0.0.2",
+                          "--edition", "0", "--port-file", "p"});
     const auto* serve = std::get_if<ServeCommand>(&command);
     ASSERT_NE(serve, nullptr);
     EXPECT_EQ(serve->databasePath, "/tmp/x.db");
@@ -25,10 +26,12 @@ TEST(CommandLine, ParsesServeOptions) {
     EXPECT_EQ(serve->bindAddress, "127.0.0.2");
     EXPECT_EQ(serve->edition, 0);
     EXPECT_EQ(serve->portFile, "p");
+    EXPECT_TRUE(serve->traceWire);
 
     const auto defaults = std::get<ServeCommand>(parseCommandLine({}));
     EXPECT_EQ(defaults.bindAddress, "127.0.0.1");  // loopback unless told otherwise
     EXPECT_FALSE(defaults.port.has_value());
+    EXPECT_FALSE(defaults.traceWire);
 }
 
 TEST(CommandLine, ParsesAccountAdd) {

@@ -7,7 +7,10 @@
 #include <mutex>
 
 #include "engine/base/log.h"
+#include "net/messages/account_messages.h"
+#include "net/messages/logon_messages.h"
 #include "net/opcodes.h"
+#include "net/wire_trace.h"
 #include "server/testing/server_fixture.h"
 
 namespace pelora::server {
@@ -73,22 +76,17 @@ TEST_F(GameServerTest, GoodLogonCarriesEveryFieldAndServesThePostLogonQueries) {
     EXPECT_EQ(logon.result, 0);
     EXPECT_EQ(logon.nickname, "demonick");
     EXPECT_EQ(logon.money, 5'000'000'000LL);
-    EXPECT_EQ(logon.safeBalance, 77);
+    EXPECT_EQ(logon.safeMoney, 77);
     EXPECT_EQ(logon.premiumLevel, 2);
     EXPECT_GT(logon.userId, 0u);
     EXPECT_EQ(logon.freeRefillLimit, 2000);
 
     // What the client sends after a logon with result 0, in its order.
-    CPacket enter(OP_CS_ENTER_GAME);
-    enter.append<std::int32_t>(6);
-    client->send(enter);
-    client->send(CPacket(OP_CS_CASH_QUERY));
-    client->send(CPacket(OP_CS_SILVER_QUERY));
+    client->send(EnterGameRequest{6}.packet());
+    client->send(CashQuery{}.packet());
+    client->send(SilverQuery{}.packet());
     client->send(CPacket(OP_CS_PREMIUM_QUERY));
-    CPacket key(OP_CS_INAPP_KEY_QUERY);
-    key.append<std::int32_t>(4);
-    key.append<std::int32_t>(6);
-    client->send(key);
+    client->send(InAppKeyQuery{4, 6}.packet());
 
     auto entered = client->receive();
     EXPECT_EQ(resultOf(entered, OP_SC_ENTER_GAME), 0);
@@ -186,10 +184,7 @@ TEST_F(GameServerTest, ChangeGameAcceptsKnownChannelsOnly) {
     const Case cases[] = {{6, 0, 0}, {6, 3, 0}, {7, 1, 0}, {7, 2, 9},
                           {6, 4, 9}, {5, 0, 9}, {6, -1, 9}};
     for (const auto& c : cases) {
-        CPacket change(OP_CS_CHANGE_GAME);
-        change.append<std::int32_t>(c.gameKind);
-        change.append<std::int32_t>(c.channel);
-        client->send(change);
+        client->send(ChangeGameRequest{c.gameKind, c.channel}.packet());
         auto reply = client->receive();
         EXPECT_EQ(resultOf(reply, OP_SC_CHANGE_GAME), c.result)
             << "game " << c.gameKind << " channel " << c.channel;
@@ -242,10 +237,7 @@ TEST_F(GameServerTest, UnknownIdFailsAtTheChallenge) {
         EXPECT_FALSE(reply->hasRemaining());
     }
     // A proof with no challenge out is ignored.
-    CPacket proof(OP_CS_LOGON_PROOF);
-    std::uint8_t zeros[20] = {};
-    proof.append(zeros, sizeof zeros);
-    client->send(proof);
+    client->send(LogonProofRequest{}.packet());  // twenty zero bytes
     EXPECT_TRUE(stillServed(*client));
     EXPECT_EQ(counters().logonsSucceeded.load(), 0u);
 }
@@ -288,9 +280,9 @@ TEST_F(GameServerTest, SignUpThenLogOnWithTheNewAccount) {
     EXPECT_EQ(check(OP_CS_PRESENT_NICK_CHECK, "demonick", OP_SC_PRESENT_NICK_CHECK), 0);
 
     auto join = [&](const std::string& id, const std::string& nick, const std::string& password) {
-        CPacket request(OP_CS_MEMBER_JOIN);
-        request << id << nick << password << std::string("0123");
-        client->send(request);
+        client->send(MemberJoinRequest{
+            .loginId = id, .nickname = nick, .password = password, .phone = "0123"}
+                         .packet());
         auto reply = client->receive();
         return resultOf(reply, OP_SC_MEMBER_JOIN);
     };
@@ -390,11 +382,7 @@ TEST_F(GameServerTest, AStoreFailureClosesOnlyTheAskingSession) {
     };
     const Case cases[] = {
         {"ID check",
-         [](LoopbackClient& client) {
-             CPacket check(OP_CS_MEMBER_ID_CHECK);
-             check << std::string("newbie01");
-             client.send(check);
-         }},
+         [](LoopbackClient& client) { client.send(MemberIdCheckRequest{"newbie01"}.packet()); }},
         {"logon", [](LoopbackClient& client) { client.startLogon("demo01"); }},
     };
     for (const auto& c : cases) {
@@ -508,10 +496,9 @@ TEST_F(GameServerLogTest, RefusedAndUnservedMessagesAreCountedAndLoggedOncePerSe
 TEST_F(GameServerLogTest, NoPasswordOrSecretReachesTheLog) {
     startServer();
     auto client = connect();
-    CPacket join(OP_CS_MEMBER_JOIN);
-    join << std::string("logger01") << std::string("lognick") << std::string("hush42")
-         << std::string("");
-    client->send(join);
+    client->send(MemberJoinRequest{
+        .loginId = "logger01", .nickname = "lognick", .password = "hush42", .phone = ""}
+                     .packet());
     ASSERT_TRUE(client->receive());
     ASSERT_EQ(readLogonReply(client->logon("logger01", "hush42")).result, 0);
     auto other = connect();
@@ -526,6 +513,39 @@ TEST_F(GameServerLogTest, NoPasswordOrSecretReachesTheLog) {
         sawLogon = sawLogon || line.find("logon ok for logger01") != std::string::npos;
     }
     EXPECT_TRUE(sawLogon);
+}
+
+TEST_F(GameServerLogTest, TheWireTraceDecodesEachMessageWithItsSecretsMasked) {
+    struct TraceOn {
+        TraceOn() { setWireTraceEnabled(true); }
+        ~TraceOn() { setWireTraceEnabled(false); }
+    } traceOn;
+    startServer();
+    auto client = connect();
+    client->send(MemberJoinRequest{
+        .loginId = "logger01", .nickname = "lognick", .password = "hush42", .phone = ""}
+                     .packet());
+    ASSERT_TRUE(client->receive());
+    ASSERT_EQ(readLogonReply(client->logon("logger01", "hush42")).result, 0);
+    stopServer();
+
+    const std::vector<std::string> expected = {
+        "wire < OP_CS_MEMBER_JOIN login_id=\"logger01\" nickname=\"lognick\" password=*** "
+        "phone=\"\"",
+        "wire > OP_SC_MEMBER_JOIN result=1",
+        "wire < OP_CS_LOGON login_id=\"logger01\" first=1 second=0",
+        "wire > OP_SC_LOGON_CHALLENGE result=0 challenge=***",
+        "wire < OP_CS_LOGON_PROOF proof=***",
+    };
+    const auto logged = lines();
+    for (const std::string& line : expected) {
+        EXPECT_NE(std::find(logged.begin(), logged.end(), line), logged.end()) << line;
+    }
+    for (const auto& line : logged) {
+        for (const char* secret : {"hush42", "HUSH42"}) {
+            EXPECT_EQ(line.find(secret), std::string::npos) << line;
+        }
+    }
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <span>
 #include <unordered_map>
 
+#include "net/messages/account_messages.h"
+#include "net/messages/logon_messages.h"
 #include "server/core/clock.h"
 #include "server/core/random_source.h"
 #include "server/server_config.h"
@@ -23,21 +25,21 @@ public:
     LogonService(const ServerConfig& config, AccountStore& store, ServerCounters& counters,
                  const Clock& clock, RandomSource& random);
 
-    // Handlers throw CPacketException when a message is shorter than its layout.
+    // Each handler gets its request read whole; one that does not read closes the session.
     static std::span<const ServiceRoute<LogonService>> routes();
     void onSessionClosed(Session& session);
 
 private:
-    void onPing(Session& session, CPacket& packet);
-    void onVersionCheck(Session& session, CPacket& packet);
-    void onLogon(Session& session, CPacket& packet);
-    void onLogonProof(Session& session, CPacket& packet);
-    void onEnterGame(Session& session, CPacket& packet);
-    void onChangeGame(Session& session, CPacket& packet);
-    void onMemberIdCheck(Session& session, CPacket& packet);
-    void onNicknameCheck(Session& session, CPacket& packet);
-    void onSponsorCheck(Session& session, CPacket& packet);
-    void onMemberJoin(Session& session, CPacket& packet);
+    void onPing(Session& session, const PingRequest& request);
+    void onVersionCheck(Session& session, const VersionCheckRequest& request);
+    void onLogon(Session& session, const LogonRequest& request);
+    void onLogonProof(Session& session, const LogonProofRequest& request);
+    void onEnterGame(Session& session, const EnterGameRequest& request);
+    void onChangeGame(Session& session, const ChangeGameRequest& request);
+    void onMemberIdCheck(Session& session, const MemberIdCheckRequest& request);
+    void onNicknameCheck(Session& session, const NicknameCheckRequest& request);
+    void onSponsorCheck(Session& session, const SponsorCheckRequest& request);
+    void onMemberJoin(Session& session, const MemberJoinRequest& request);
 
     void reply(Session& session, const CPacket& packet);
     void failLogon(Session& session, std::uint8_t result, const char* why);

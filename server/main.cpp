@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "engine/base/log.h"
+#include "net/wire_trace.h"
 #include "server/account_admin.h"
 #include "server/command_line.h"
 #include "server/game_server.h"
@@ -85,6 +86,7 @@ bool writePortFile(const std::string& path, std::uint16_t port) {
 }
 
 int runServe(const server::ServeCommand& command) {
+    setWireTraceEnabled(command.traceWire);
     std::string error;
     const auto edition =
         server::loadEditionServerSettings(command.settingsPath, command.edition, error);

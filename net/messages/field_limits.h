@@ -1,20 +1,21 @@
 #pragma once
 // The longest texts and lists a message may carry. A frame's payload is at most 20000 bytes, so
 // nothing can be longer than that; these limits say what a field may sensibly hold, so that a
-// peer cannot hand a screen a nickname of 19 KB.
+// peer cannot hand a screen a nickname of 19 KB. They are wire bounds, looser than the rules of
+// what an account may be called: a logon with a 200-byte ID is answered "wrong ID", not cut off.
 
 #include <cstddef>
 
 namespace limits {
 
 inline constexpr std::size_t kFramePayload = 20000;
-inline constexpr std::size_t kLoginId = 64;
-inline constexpr std::size_t kNickname = 64;
-inline constexpr std::size_t kPassword = 64;
-inline constexpr std::size_t kPhone = 32;
-inline constexpr std::size_t kEmail = 128;
-inline constexpr std::size_t kRoomTitle = 128;
-inline constexpr std::size_t kRoomPassword = 64;
+inline constexpr std::size_t kLoginId = 256;
+inline constexpr std::size_t kNickname = 256;
+inline constexpr std::size_t kPassword = 256;
+inline constexpr std::size_t kPhone = 256;
+inline constexpr std::size_t kEmail = 256;
+inline constexpr std::size_t kRoomTitle = 256;
+inline constexpr std::size_t kRoomPassword = 256;
 inline constexpr std::size_t kChatText = 1024;
 inline constexpr std::size_t kMailText = 1024;
 inline constexpr std::size_t kUrl = 2048;

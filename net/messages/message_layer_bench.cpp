@@ -14,8 +14,8 @@ CPacket receivedCopy(const CPacket& sent) {
 }
 
 CPacket logonReplyPacket() {
-    return receivedCopy(LogonReply{.result = 0, .nickname = "\xB1\xE8\xC3\xB6 nickname",
-                                   .money = 1'000'000, .userId = 42}
+    return receivedCopy(LogonReply{
+        .result = 0, .nickname = "\xB1\xE8\xC3\xB6 nickname", .money = 1'000'000, .userId = 42}
                             .packet());
 }
 

@@ -268,14 +268,14 @@ TEST(MessageLayer, TheLogonReplyHasItsWireLayoutToTheByte) {
     const CPacket packet = reply.packet();
     const std::vector<uint8_t> expected = {
         16,                                              // result
-        'a', 'b', 0,                                     // nickname
-        0x02, 0x01, 0, 0, 0, 0, 0, 0,                    // money
+        'a',  'b',  0,                                   // nickname
+        0x02, 0x01, 0,    0,    0,    0,    0,    0,     // money
         1,                                               // room-password restriction
         0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,  // safe balance
-        3, 0, 0, 0,                                      // premium level
+        3,    0,    0,    0,                             // premium level
         0x0D, 0x0C, 0x0B, 0x0A,                          // user id
-        0, 0, 0, 0,                                      // spare
-        7, 0, 0, 0, 0, 0, 0, 0,                          // free-refill limit
+        0,    0,    0,    0,                             // spare
+        7,    0,    0,    0,    0,    0,    0,    0,     // free-refill limit
     };
     EXPECT_EQ(packet.opcode(), OP_SC_LOGON_PROOF);
     EXPECT_EQ(std::vector<uint8_t>(packet.payload(), packet.payload() + packet.writePos()),

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <unordered_map>
 
@@ -15,13 +16,48 @@
 
 namespace pelora::server {
 
-// One line of a service's route table.
+// One line of a service's route table. Made by `route<&Service::onSomething>(phase)`, which
+// takes the opcode from the handler's message type, so a route cannot pair an opcode with the
+// wrong layout.
 template <class Service>
 struct ServiceRoute {
     std::uint16_t opcode;
     Phase phase;
-    void (Service::*handler)(Session&, CPacket&);
+    void (*handler)(Service&, Session&, CPacket&);
 };
+
+namespace route_detail {
+
+template <class Handler>
+struct HandlerTraits;
+
+template <class S, class M>
+struct HandlerTraits<void (S::*)(Session&, const M&)> {
+    using Service = S;
+    using Message = M;
+};
+
+// Reads the handler's message whole and hands it on; a message that does not read (short, or a
+// field out of its bounds) throws CPacketException, which closes the session as malformed.
+template <auto Handler>
+void decodeThen(typename HandlerTraits<decltype(Handler)>::Service& service, Session& session,
+                CPacket& packet) {
+    using Message = typename HandlerTraits<decltype(Handler)>::Message;
+    const std::optional<Message> message = Message::read(packet);
+    if (!message) {
+        throw CPacketException();
+    }
+    (service.*Handler)(session, *message);
+}
+
+}  // namespace route_detail
+
+template <auto Handler>
+constexpr auto route(Phase phase) {
+    using Traits = route_detail::HandlerTraits<decltype(Handler)>;
+    return ServiceRoute<typename Traits::Service>{Traits::Message::kOpcode, phase,
+                                                  &route_detail::decodeThen<Handler>};
+}
 
 class Router {
 public:
@@ -38,7 +74,7 @@ public:
         for (const auto& route : routes) {
             add(route.opcode, route.phase,
                 [&service, handler = route.handler](Session& session, CPacket& packet) {
-                    (service.*handler)(session, packet);
+                    handler(service, session, packet);
                 });
         }
     }
