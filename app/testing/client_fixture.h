@@ -18,11 +18,11 @@
 #include <thread>
 #include <vector>
 
-#include "app/builtin_popups.h"
 #include "app/edition.h"
 #include "app/game_main.h"
 #include "app/scene_factory.h"
 #include "app/scene_ids.h"
+#include "app/startup/screen_registry.h"
 #include "app/testing/log_capture.h"
 #include "engine/base/log.h"
 #include "engine/base/main_queue.h"
