@@ -61,14 +61,14 @@ bool CTableScene::init() {
         }
     }
     scheduleUpdate();
-    onEnter();
+    onEnterTable();
     return true;
 }
 
 void CTableScene::onExit() {
     if (!m_Left) {
         m_Left = true;
-        onLeave();
+        onLeaveTable();
     }
     CUI_Base::onExit();
 }
@@ -219,7 +219,7 @@ void CTableScene::On_TouchEvent_Menu() {
 void CTableScene::DispatchPacket(CPacket& packet) {
     try {
         if (!dispatchRoomMessage(packet)) {
-            onMessage(packet);
+            onTableMessage(packet);
         }
     } catch (const CPacketException&) {
         engine::log("Table %s: short message %d dropped", typeName(), packet.opcode());

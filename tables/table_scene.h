@@ -6,8 +6,9 @@
 // table's size is dropped with a log line and never indexes anything.
 //
 // Each table adds its hooks: bindWidgets (load its layout, hand over its seat panels and its
-// "exit" button), onEnter (the table is built), onMessage (every message the base does not
-// handle: the round, the cards, the results), onLeave (the table is being taken down).
+// "exit" button), onEnterTable (the table is built), onTableMessage (every message the base
+// does not handle: the round, the cards, the results), onLeaveTable (the table is being taken
+// down).
 
 #include <cstdint>
 #include <memory>
@@ -35,7 +36,7 @@ public:
 
     bool init() final;
     void onExit() override;
-    // The room messages below, then the table's own through onMessage. A message shorter than
+    // The room messages below, then the table's own through onTableMessage. A message shorter than
     // its layout is dropped from where it ran short; what it applied before stays.
     void DispatchPacket(CPacket& packet) final;
 
@@ -67,11 +68,11 @@ protected:
     // button (setExitButton). False fails init().
     virtual bool bindWidgets() = 0;
     // The table is built and about to be shown.
-    virtual void onEnter() {}
+    virtual void onEnterTable() {}
     // A message the base does not handle. The packet is read from its start.
-    virtual void onMessage(CPacket& /*packet*/) {}
+    virtual void onTableMessage(CPacket& /*packet*/) {}
     // The table is being taken down (the next screen replaces it).
-    virtual void onLeave() {}
+    virtual void onLeaveTable() {}
 
     // For bindWidgets. False (logged) when the seat is outside the table or the panel lacks a
     // required child.
