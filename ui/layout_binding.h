@@ -6,12 +6,13 @@
 //       optional(&CLogInDlg::m_Google, "login_google"),
 //       button("login", &CLogInDlg::On_LogIn));
 //
-// The same contract does the lookup at run time (bindLayout / attachBoundLayout, from init())
-// and is what the layouts test checks against the shipped files (checks()). A widget's type is
-// the type of the member it goes into (checked with a dynamic cast); a button's handler runs on
+// The same contract does the lookup at run time (attachBoundLayout or kLayout.bind, from
+// init()) and is what the layouts test checks against the shipped files (checks()). A widget's type
+// is the type of the member it goes into (checked with a dynamic cast); a button's handler runs on
 // the end of a touch of that button, so no handler tells buttons apart by name. A required
 // widget that is missing or of another type fails the binding, logged with the file and the
-// path; an optional one is skipped.
+// path; an optional one is skipped (and logged when it is there with another type: the code
+// would never see it).
 
 #include <array>
 #include <cstddef>
@@ -65,9 +66,21 @@ const char* typeName() {
     return probe.typeName();
 }
 
+// Logs a widget the binding could not take; true when that is acceptable (an optional widget).
+template <class W>
+bool acceptUnbound(WidgetNeed need, std::string_view file, std::string_view path,
+                   const engine::Node* found) {
+    if (need == WidgetNeed::kOptional && found == nullptr) {
+        return true;
+    }
+    engine::log("Layout %.*s: %s \"%.*s\" (wanted %s)", static_cast<int>(file.size()), file.data(),
+                found ? "wrong type of widget" : "no widget", static_cast<int>(path.size()),
+                path.data(), typeName<W>());
+    return need == WidgetNeed::kOptional;
+}
+
 // A widget at `path`, kept in `member` when there is one, touch-wired to `onTouchEnd` when
-// there is one (buttons). Owner is the class that declares the member or the handler; void
-// when the entry only asks that the widget be there.
+// there is one (buttons). Owner is the class that declares the member or the handler.
 template <class Owner, class W>
 struct WidgetEntry {
     std::shared_ptr<W> Owner::*member = nullptr;
@@ -82,13 +95,7 @@ struct WidgetEntry {
         std::shared_ptr<engine::Node> node = root.findByPath(path);
         std::shared_ptr<W> widget = std::dynamic_pointer_cast<W>(node);
         if (!widget) {
-            if (need == WidgetNeed::kOptional) {
-                return true;
-            }
-            engine::log("Layout %.*s: %s \"%.*s\" (wanted %s)", static_cast<int>(file.size()),
-                        file.data(), node ? "wrong type of widget" : "no widget",
-                        static_cast<int>(path.size()), path.data(), typeName<W>());
-            return false;
+            return acceptUnbound<W>(need, file, path, node.get());
         }
         Owner& owner = self;
         if (member != nullptr) {
@@ -128,13 +135,7 @@ struct PresenceEntry {
         if (node && hasType<W>(*node)) {
             return true;
         }
-        if (need == WidgetNeed::kOptional) {
-            return true;
-        }
-        engine::log("Layout %.*s: %s \"%.*s\" (wanted %s)", static_cast<int>(file.size()),
-                    file.data(), node ? "wrong type of widget" : "no widget",
-                    static_cast<int>(path.size()), path.data(), typeName<W>());
-        return false;
+        return acceptUnbound<W>(need, file, path, node.get());
     }
 };
 

@@ -107,9 +107,10 @@ TEST_F(LayoutBindingTest, AMissingOrMistypedRequiredWidgetFailsNamingFileAndPath
     constexpr static auto kMissing = layout(kDialogFile, required(&Form::title, "bg/titel"));
     // "bg/ok" is a Button, not a Text.
     constexpr static auto kWrongType = layout(kDialogFile, required(&Form::title, "bg/ok"));
-    // Present, but not the type the code keeps it as: an optional widget is refused too.
+    // Present, but not the type the code keeps it as: an optional widget is refused too (and
+    // logged), but the binding goes on.
     constexpr static auto kOptionalWrongType =
-        layout(kDialogFile, optional(&Form::missing, "bg/ok"));
+        layout(kDialogFile, optional(&Form::missing, "bg/remember"));
     constexpr static auto kNoFile = layout("test-layouts/none.csb", required(&Form::title, "t"));
 
     Form missing, wrongType, optionalWrongType, noFile;
@@ -120,6 +121,9 @@ TEST_F(LayoutBindingTest, AMissingOrMistypedRequiredWidgetFailsNamingFileAndPath
         "Layout test-layouts/Sample/Dialog.csb: wrong type of widget \"bg/ok\" (wanted Text)"));
     EXPECT_TRUE(attach(optionalWrongType, kOptionalWrongType));
     EXPECT_EQ(optionalWrongType.missing, nullptr);
+    EXPECT_TRUE(
+        log_.mentions("Layout test-layouts/Sample/Dialog.csb: wrong type of widget "
+                      "\"bg/remember\" (wanted Text)"));
     EXPECT_FALSE(attach(noFile, kNoFile));
     EXPECT_EQ(scene->getChildrenCount(), 1u) << "only the layout that bound was added";
 }
