@@ -19,6 +19,7 @@
 #include "scenes/entry/loading.h"
 #include "scenes/entry/login_dlg.h"
 #include "scenes/entry/member_join_dlg.h"
+#include "scenes/placeholder/not_built_screen.h"
 #include "ui/layout_binding.h"
 #include "ui/popup_ids.h"
 
@@ -109,7 +110,14 @@ TEST(Layouts, TheRegistryCoversEveryScreenId) {
         EXPECT_TRUE(isKnownSceneId(screen.sceneId)) << screen.sceneId;
         EXPECT_TRUE(ids.insert(screen.sceneId).second) << "twice: " << screen.sceneId;
         EXPECT_FALSE(screen.layouts.empty()) << screen.className;
-        EXPECT_TRUE(screen.construct) << screen.className;
+        // The factory under an id makes that id's screen, or the not-built-yet screen naming it.
+        std::shared_ptr<CUI_Base> made = screen.construct();
+        ASSERT_NE(made, nullptr) << screen.className;
+        if (auto* notBuilt = dynamic_cast<CNotBuiltScreen*>(made.get())) {
+            EXPECT_EQ(notBuilt->sceneId(), screen.sceneId);
+        } else {
+            EXPECT_EQ(made->typeName(), screen.className);
+        }
     }
     for (int id : {kSceneLoading, kSceneLogin, kSceneChannel, kSceneLobby, kSceneHoldem,
                    kSceneBigTwo, kSceneBaccarat, kSceneBlackjack}) {
@@ -120,6 +128,9 @@ TEST(Layouts, TheRegistryCoversEveryScreenId) {
         EXPECT_TRUE(popup::isValidId(dialog.popupId)) << dialog.popupId;
         EXPECT_TRUE(popups.insert(dialog.popupId).second) << "twice: " << dialog.popupId;
         EXPECT_FALSE(dialog.layouts.empty()) << dialog.className;
+        std::shared_ptr<engine::Node> made = dialog.construct();
+        ASSERT_NE(made, nullptr) << dialog.className;
+        EXPECT_EQ(made->typeName(), dialog.className);
     }
 }
 
