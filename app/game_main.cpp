@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "app/builtin_popups.h"
 #include "app/edition.h"
+#include "app/saved_login.h"
 #include "app/scene_factory.h"
 #include "app/scene_ids.h"
 #include "app/text/message_catalogue.h"
@@ -27,8 +27,8 @@
 #include "net/network_manager.h"
 #include "net/packet.h"
 #include "rules/stake_tables.h"
-#include "scenes/entry/login.h"
 #include "ui/chat_lines.h"
+#include "ui/gui_event_sink.h"
 #include "ui/popup_factory.h"
 #include "ui/popup_ids.h"
 #include "ui/ui_manager.h"
@@ -45,12 +45,16 @@ CGameMain::CGameMain()
     : m_EditionId(edition::kBuildEdition),
       m_DisconnectQueue(std::make_shared<DisconnectNoticeQueue>()) {
     g_GameMain = this;
+    setGuiEventSink(this);
 }
 
 CGameMain::~CGameMain() {
     if (g_GameMain == this) {
         host::setNativeCallbackHandlers({});
         g_GameMain = nullptr;
+    }
+    if (guiEventSink() == this) {
+        setGuiEventSink(nullptr);
     }
 }
 
@@ -187,7 +191,6 @@ void CGameMain::initUI_Manager() {
     if (m_UIManager) {
         return;
     }
-    registerBuiltinPopups();
     std::shared_ptr<CUI_Manager> manager = engine::create<CUI_Manager>();
     if (!manager) {
         engine::log("initUI_Manager: the popup manager failed to initialise");
@@ -425,7 +428,11 @@ void CGameMain::LogInFromWebDialog(const std::string& loginId, const std::string
     engine::log("Call Sned LoginInfo");
     SetInputEnable(false);
     // The same as the login form: save the login, then send the logon.
-    CLogIn().ConnectServer(loginId, password);
+    saveLogin(loginId, password);
+    engine::log("LogIn : %s", loginId.c_str());
+    m_LoginID = loginId;
+    m_LoginPassword = password;
+    Send_LogIn();
 }
 
 // ---- input, sound, pictures -----------------------------------------------------------------

@@ -24,6 +24,7 @@
 #include "engine/core/scene.h"
 #include "net/packet.h"
 #include "net/packet_handler.h"
+#include "ui/gui_event_sink.h"
 #include "ui/ui_base.h"
 
 class CPacket;
@@ -44,7 +45,7 @@ enum GuiEventId : int32_t {
     kGuiEventGoLogin = 6,
 };
 
-class CGameMain : public engine::Layer, public CPacketHandler {
+class CGameMain : public engine::Layer, public CPacketHandler, public CGuiEventSink {
 public:
     static constexpr int kJackpotValueCount = 13;
     static constexpr float kPingInterval = 5.0f;
@@ -78,7 +79,7 @@ public:
     // The switch happens at the start of the next update; the last request of a frame wins.
     void setNextScene(int id) { m_PendingSceneId = id; }
     void Load_GameRoom() { setNextScene(10); }
-    CUI_Base* GetCurrentScene() const { return m_CurScene.get(); }
+    CUI_Base* GetCurrentScene() const override { return m_CurScene.get(); }
 
     // ---- popups -------------------------------------------------------------------------
     // The popup manager is made once, by initUI_Manager (the loading screen calls it) or by
@@ -104,7 +105,7 @@ public:
     void SetShopMoney();
 
     // GUI event of a message-box button: the id, an ignored second value, the box's context.
-    void OnGUIEvent(int id, int unused, void* context);
+    void OnGUIEvent(int id, int unused, void* context) override;
 
     // ---- network ------------------------------------------------------------------------
     void SendPacket(CPacket& packet);
@@ -137,7 +138,7 @@ public:
     // ---- input, sound, pictures ---------------------------------------------------------
     // Pauses (false) or resumes (true) every touch listener of this controller and, recursively,
     // of every screen and popup below it.
-    void SetInputEnable(bool enable);
+    void SetInputEnable(bool enable) override;
     void Sound_Play(const std::string& path);
     void pauseEffect(unsigned id);
     void SetAvatarImage(engine::ui::ImageView* imageView, int index);

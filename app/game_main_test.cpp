@@ -20,6 +20,7 @@
 #include "app/edition.h"
 #include "app/scene_factory.h"
 #include "app/scene_ids.h"
+#include "app/startup/screen_registry.h"
 #include "app/testing/log_capture.h"
 #include "engine/base/log.h"
 #include "engine/base/main_queue.h"
@@ -150,6 +151,8 @@ protected:
                 return std::make_shared<ProbeScreen>(id, journal_, !failingInit_.count(id));
             });
         }
+        // The real dialogs, as the launch registers them.
+        registerBuiltinPopups();
 
         root_ = CGameMain::createScene();
         ASSERT_NE(root_, nullptr);

@@ -6,11 +6,11 @@
 #include <sstream>
 #include <thread>
 
-#include "app/builtin_popups.h"
 #include "app/edition.h"
-#include "app/game_app.h"
 #include "app/game_main.h"
 #include "app/scene_factory.h"
+#include "app/startup/game_app.h"
+#include "app/startup/screen_registry.h"
 #include "engine/base/log.h"
 #include "engine/base/main_queue.h"
 #include "engine/core/director.h"

@@ -170,4 +170,24 @@ TEST_F(RealServerE2E, ANewPlayerSignsUpThenLogsOnWithTheNewAccount) {
     EXPECT_TRUE(client.whereInTheClear(password).empty());
 }
 
+// The channel screen is not built yet: the player reads so and goes back to the login screen,
+// whose form takes input again.
+TEST_F(RealServerE2E, TheNotBuiltChannelLeadsBackToTheLoginForm) {
+    ASSERT_EQ(server_.addAccount("player03", "Third", "third-pass"), "");
+    const uint16_t port = server_.start();
+    ClientHarness client(savedLoginAgainst(port, "player03", "third-pass"));
+    ASSERT_TRUE(client.advanceUntil([&] {
+        return client.main().m_CurSceneId == kSceneChannel && client.find("panel/back");
+    })) << client.describe();
+    EXPECT_NE(client.screenDump().find("not built yet"), std::string::npos) << client.describe();
+
+    // The post-logon replies may still be arriving; the button answers once input is back.
+    ASSERT_TRUE(client.advanceUntil([&] { return client.tap("panel/back"); })) << client.describe();
+    ASSERT_TRUE(client.advanceUntil([&] {
+        auto form = client.popup(popup::kLogIn);
+        return client.main().m_CurSceneId == kSceneLogin && form && form->isVisible();
+    })) << client.describe();
+    EXPECT_TRUE(client.typeInPopup(popup::kLogIn, "edit_ID", "player03")) << client.describe();
+}
+
 }  // namespace

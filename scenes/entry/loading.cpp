@@ -18,7 +18,6 @@
 #include "net/packet.h"
 #include "scenes/entry/login.h"
 #include "scenes/entry/preload_lists.h"
-#include "ui/layout_file.h"
 
 namespace {
 
@@ -44,12 +43,11 @@ bool Loading::init() {
 }
 
 void Loading::startAnimation() {
-    engine::LoadedLayout layout = attachLayoutFile(*this, kLayoutFile);
+    engine::LoadedLayout layout = attachBoundLayout(*this, *this, kLayout);
     m_Root = layout.root;
     if (!m_Root) {
         return;
     }
-    m_AniLoading = lookUpWidget<engine::Node>(*m_Root, kLayoutFile, "aniLoading");
     if (layout.timeline) {
         m_Root->runAction(layout.timeline);
         layout.timeline->gotoFrameAndPlay(0, true);
@@ -172,11 +170,9 @@ void Loading::hideLoadingAnimation() {
     if (!m_Root) {
         return;
     }
-    for (const char* name : {"bg_ani", "aniLoading", "text_loading"}) {
-        if (std::shared_ptr<engine::Node> node = m_Root->findByPath(name)) {
-            node->setVisible(false);
-        }
-    }
+    m_BgAni->setVisible(false);
+    m_AniLoading->setVisible(false);
+    m_TextLoading->setVisible(false);
 }
 
 void Loading::openPhoneCertificationPage(bool alsoInScene) {

@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "app/edition.h"
-#include "app/game_app.h"
+#include "app/startup/game_app.h"
 #include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/window/sdl_window.h"
