@@ -7,6 +7,8 @@
 #include "app/text/message_catalogue.h"
 #include "app/text/str_conv.h"
 #include "engine/base/log.h"
+#include "net/messages/economy_messages.h"
+#include "net/messages/table_messages.h"
 #include "net/opcodes.h"
 #include "net/packet.h"
 #include "rules/money_text.h"
@@ -207,7 +209,7 @@ void CTableScene::SetBoss(int seat) {
 }
 
 void CTableScene::On_TouchEvent_Menu() {
-    CPacket packet(OP_CS_ROOM_EXIT);
+    CPacket packet = RoomExitRequest{}.packet();
     send(packet);
     if (m_Exit) {
         m_Exit->setTouchEnabled(false);
@@ -227,238 +229,195 @@ void CTableScene::DispatchPacket(CPacket& packet) {
 }
 
 bool CTableScene::dispatchRoomMessage(CPacket& packet) {
-    switch (packet.opcode()) {
-        case OP_SC_ROOM_USER_LIST:
-            On_UserList(packet);
+    // The room messages every table handles alike; the table's own go to onTableMessage.
+    static constexpr struct {
+        uint16_t opcode;
+        void (CTableScene::*handler)(CPacket&);
+    } kRoutes[] = {
+        {OP_SC_ROOM_USER_LIST, &CTableScene::On_UserList},
+        {OP_SC_ROOM_USER_LEAVE, &CTableScene::On_UserLeave},
+        {OP_SC_ROOM_BOOK_EXIT, &CTableScene::On_BookExit},
+        {OP_SC_ROOM_USER_MONEY, &CTableScene::On_UserMoney},
+        {OP_SC_ROOM_VOICE_QUERY, &CTableScene::On_VoiceQuery},
+        {OP_SC_ROOM_VOICE_INFO, &CTableScene::On_VoiceInfo},
+        {OP_SC_ROOM_MOVE_FAIL, &CTableScene::On_MoveFail},
+        {OP_SC_ROOM_SLOT_QUERY, &CTableScene::On_SlotQuery},
+        {OP_SC_ROOM_SEAT_FLAG, &CTableScene::On_SeatFlag},
+        {OP_SC_PROFILE_PHOTO, &CTableScene::On_ProfilePhoto},
+        {OP_SC_ROOM_MONEY_ADD, &CTableScene::On_MoneyAdd},
+        {OP_SC_ROOM_USER_ID_CHANGE, &CTableScene::On_UserIdChange},
+    };
+    for (const auto& route : kRoutes) {
+        if (route.opcode == packet.opcode()) {
+            (this->*route.handler)(packet);
             return true;
-        case OP_SC_ROOM_USER_LEAVE:
-            On_UserLeave(packet);
-            return true;
-        case OP_SC_ROOM_BOOK_EXIT:
-            On_BookExit(packet);
-            return true;
-        case OP_SC_ROOM_USER_MONEY:
-            On_UserMoney(packet);
-            return true;
-        case OP_SC_ROOM_VOICE_QUERY:
-            On_VoiceQuery();
-            return true;
-        case OP_SC_ROOM_VOICE_INFO:
-            On_VoiceInfo(packet);
-            return true;
-        case OP_SC_ROOM_MOVE_FAIL:
-            if (g_GameMain != nullptr) {
-                g_GameMain->SetInputEnable(true);
-            }
-            return true;
-        case OP_SC_ROOM_SLOT_QUERY:
-            On_SlotQuery();
-            return true;
-        case OP_SC_ROOM_SEAT_FLAG:
-            On_SeatFlag(packet);
-            return true;
-        case OP_SC_PROFILE_PHOTO:
-            On_ProfilePhoto(packet);
-            return true;
-        case OP_SC_ROOM_MONEY_ADD:
-            On_MoneyAdd(packet);
-            return true;
-        case OP_SC_ROOM_USER_ID_CHANGE:
-            On_UserIdChange(packet);
-            return true;
-        default:
-            return false;
+        }
     }
+    return false;
 }
 
-// uint32 header, int32 boss seat, then to the end of the payload per user: int32 seat,
-// uint32 user id, string nickname, int64 money, bool book exit, string text, char sex,
-// bool flag, int32 voice, char code, int32 has photo, int32 avatar index
+// Each record in order; a record for a seat the table does not have is dropped whole.
 void CTableScene::On_UserList(CPacket& packet) {
-    packet.read<uint32_t>();
-    const int32_t bossSeat = packet.read<int32_t>();
-    while (packet.hasRemaining()) {
-        const int32_t seat = packet.read<int32_t>();
-        const uint32_t userId = packet.read<uint32_t>();
-        std::string nickname, text;
-        packet >> nickname;
-        const int64_t money = packet.read<int64_t>();
-        const bool bookExit = packet.read<bool>();
-        packet >> text;
-        const char sex = packet.read<char>() == 1 ? 'W' : 'M';
-        const bool flag = packet.read<bool>();
-        const int32_t voice = packet.read<int32_t>();
-        packet.read<char>();
-        const int32_t hasPhoto = packet.read<int32_t>();
-        const int32_t avatarIndex = packet.read<int32_t>();
-
-        // A record for a seat the table does not have is dropped whole.
-        if (checkedSeat(seat, "user record") < 0) {
+    const std::optional<RoomUserList> list = RoomUserList::read(packet);
+    if (!list) {
+        return;
+    }
+    for (const RoomUserRecord& user : list->users) {
+        const int seat = checkedSeat(user.seat, "user record");
+        if (seat < 0) {
             continue;
         }
-        Add_User(seat, userId, nickname, money, bookExit, text, sex, voice, 0, flag, hasPhoto,
-                 avatarIndex);
-        if (isLocalUser(userId)) {
+        const char sex = user.sex == 1 ? 'W' : 'M';
+        Add_User(seat, user.userId, user.nickname, user.money, user.bookExit, user.text, sex,
+                 user.voice, 0, user.flag, user.hasPhoto, user.avatarIndex);
+        if (isLocalUser(user.userId)) {
             if (m_Rules.hasBoss) {
-                SetBoss(bossSeat);
+                SetBoss(list->bossSeat);
             }
             m_Seats[seat].voice = g_GameMain->m_VoiceChoice;
-            // int32 local seat number
-            CPacket seated(OP_CS_ROOM_SEATED);
-            seated.append<int32_t>(g_GameMain->m_MySeatNumber);
+            CPacket seated = RoomSeatedRequest{g_GameMain->m_Room.mySeatNumber}.packet();
             send(seated);
-        } else if (hasPhoto == 1) {
-            // uint32 user id
-            CPacket photo(OP_CS_PROFILE_PHOTO_REQ);
-            photo.append<uint32_t>(userId);
+        } else if (user.hasPhoto == 1) {
+            CPacket photo = ProfilePhotoRequest{user.userId}.packet();
             send(photo);
         }
         if (g_GameMain != nullptr) {
             g_GameMain->addGameMessage(
-                "[" + StrConv::a2u(nickname) + "]" +
+                "[" + StrConv::a2u(user.nickname) + "]" +
                     std::string(catalogueMessage(CatalogueLanguage::Mongolian, kMsgUserEntered)),
                 kEnteredColour);
         }
     }
 }
 
-// uint32 user id, uint32 (not used), uint32 new boss seat
 void CTableScene::On_UserLeave(CPacket& packet) {
-    const uint32_t userId = packet.read<uint32_t>();
-    packet.read<uint32_t>();
-    const uint32_t bossSeat = packet.read<uint32_t>();
-    if (isLocalUser(userId)) {
+    const std::optional<RoomUserLeave> leave = RoomUserLeave::read(packet);
+    if (!leave) {
+        return;
+    }
+    if (isLocalUser(leave->userId)) {
         g_GameMain->SetInputEnable(false);
         g_GameMain->setNextScene(kSceneLobby);
         return;
     }
-    Remove_User(userId);
+    Remove_User(leave->userId);
     if (m_Rules.hasBoss) {
         // Unsigned on the wire: a huge value is no seat either.
-        SetBoss(bossSeat < static_cast<uint32_t>(seatCount()) ? static_cast<int>(bossSeat) : -1);
+        const uint32_t boss = leave->bossSeat;
+        SetBoss(boss < static_cast<uint32_t>(seatCount()) ? static_cast<int>(boss) : -1);
     }
 }
 
-// uint32 user id, bool booked
 void CTableScene::On_BookExit(CPacket& packet) {
-    const uint32_t userId = packet.read<uint32_t>();
-    const bool booked = packet.read<bool>();
-    const int seat = getUserSlotIndex(userId);
+    const std::optional<RoomBookExit> book = RoomBookExit::read(packet);
+    if (!book) {
+        return;
+    }
+    const int seat = getUserSlotIndex(book->userId);
     if (seat < 0) {
         return;
     }
     if (m_Rules.hasBookExit) {
-        setBookExit(seat, booked);
+        setBookExit(seat, book->booked);
     }
-    if (g_GameMain != nullptr && seat == g_GameMain->m_MySeatNumber && m_Exit) {
+    if (g_GameMain != nullptr && seat == g_GameMain->m_Room.mySeatNumber && m_Exit) {
         m_Exit->setTouchEnabled(true);
     }
 }
 
-// uint32 user id, int64 money, int32 (not used), int32 (not used)
 void CTableScene::On_UserMoney(CPacket& packet) {
-    const uint32_t userId = packet.read<uint32_t>();
-    const int64_t money = packet.read<int64_t>();
-    packet.read<int32_t>();
-    packet.read<int32_t>();
-    const int seat = getUserSlotIndex(userId);
-    if (seat >= 0) {
-        SetPlayerMoney(seat, money);
+    const std::optional<RoomUserMoney> change = RoomUserMoney::read(packet);
+    if (!change) {
+        return;
     }
-    if (isLocalUser(userId)) {
+    const int seat = getUserSlotIndex(change->userId);
+    if (seat >= 0) {
+        SetPlayerMoney(seat, change->money);
+    }
+    if (isLocalUser(change->userId)) {
         if (int64_t* balance = localChannelMoney()) {
-            *balance = money;
+            *balance = change->money;
         }
     }
 }
 
-// (no payload read)
-void CTableScene::On_VoiceQuery() {
-    if (g_GameMain == nullptr) {
+void CTableScene::On_VoiceQuery(CPacket& packet) {
+    if (!RoomVoiceQuery::read(packet) || g_GameMain == nullptr) {
         return;
     }
-    const int seat = checkedSeat(g_GameMain->m_MySeatNumber, "voice query");
+    const int seat = checkedSeat(g_GameMain->m_Room.mySeatNumber, "voice query");
     if (seat < 0) {
         return;
     }
-    // uint32 user id of the local seat's record, int32 its voice
-    CPacket packet(OP_CS_ROOM_VOICE_INFO);
-    packet.append<uint32_t>(m_Seats[seat].userId);
-    packet.append<int32_t>(m_Seats[seat].voice);
-    send(packet);
+    // The local seat's record: its user id and its voice.
+    CPacket answer = RoomVoiceInfoRequest{m_Seats[seat].userId, m_Seats[seat].voice}.packet();
+    send(answer);
 }
 
-// uint32 user id, int32 voice
 void CTableScene::On_VoiceInfo(CPacket& packet) {
-    const uint32_t userId = packet.read<uint32_t>();
-    const int32_t voice = packet.read<int32_t>();
-    const int seat = getUserSlotIndex(userId);
-    if (seat >= 0) {
-        m_Seats[seat].voice = voice;
-    }
-}
-
-// (no payload read)
-void CTableScene::On_SlotQuery() {
-    if (g_GameMain == nullptr) {
+    const std::optional<RoomVoiceInfo> info = RoomVoiceInfo::read(packet);
+    if (!info) {
         return;
     }
-    // int32 local seat number
-    CPacket packet(OP_CS_ROOM_SLOT_REPLY);
-    packet.append<int32_t>(g_GameMain->m_MySeatNumber);
-    send(packet);
+    const int seat = getUserSlotIndex(info->userId);
+    if (seat >= 0) {
+        m_Seats[seat].voice = info->voice;
+    }
 }
 
-// int32, bool, int32: read and not acted on
+void CTableScene::On_MoveFail(CPacket& packet) {
+    if (RoomMoveFail::read(packet) && g_GameMain != nullptr) {
+        g_GameMain->SetInputEnable(true);
+    }
+}
+
+void CTableScene::On_SlotQuery(CPacket& packet) {
+    if (!RoomSlotQuery::read(packet) || g_GameMain == nullptr) {
+        return;
+    }
+    CPacket answer = RoomSlotReply{g_GameMain->m_Room.mySeatNumber}.packet();
+    send(answer);
+}
+
+// Read and not acted on.
 void CTableScene::On_SeatFlag(CPacket& packet) {
-    packet.read<int32_t>();
-    packet.read<bool>();
-    packet.read<int32_t>();
+    RoomSeatFlag::read(packet);
 }
 
-// uint32 user id, int32 kind, int32 avatar value, int32 length, `length` bytes of picture
+// A photo longer than the message holds drops the whole message.
 void CTableScene::On_ProfilePhoto(CPacket& packet) {
-    const uint32_t userId = packet.read<uint32_t>();
-    const int32_t kind = packet.read<int32_t>();
-    const int32_t avatarValue = packet.read<int32_t>();
-    const int32_t length = packet.read<int32_t>();
-    if (length > 0) {
-        // More than the payload holds stops at its end (the read throws).
-        if (static_cast<uint32_t>(length) > packet.remaining()) {
-            engine::log("Table %s: photo of %d bytes in %u; dropped", typeName(), length,
-                        packet.remaining());
-            return;
-        }
-        std::vector<uint8_t> photo(static_cast<size_t>(length));
-        packet.read(photo.data(), static_cast<uint32_t>(length));
-        if (g_GameMain != nullptr) {
-            g_GameMain->createProfileSprite(userId, length, photo.data());
-        }
-    }
-    const int seat = getUserSlotIndex(userId);
-    if (seat < 0 || kind != 0 || g_GameMain == nullptr) {
+    const std::optional<ProfilePhoto> photo = ProfilePhoto::read(packet);
+    if (!photo) {
         return;
     }
-    g_GameMain->SetAvatarImage(m_Panels[seat].m_Avatar.get(), avatarValue);
+    if (!photo->picture.empty() && g_GameMain != nullptr) {
+        g_GameMain->createProfileSprite(photo->userId, photo->length, photo->picture.data());
+    }
+    const int seat = getUserSlotIndex(photo->userId);
+    if (seat < 0 || photo->kind != 0 || g_GameMain == nullptr) {
+        return;
+    }
+    g_GameMain->SetAvatarImage(m_Panels[seat].m_Avatar.get(), photo->avatarValue);
 }
 
-// uint32 user id, string nickname, int64 amount
+// The amount goes to the local player, whoever the message names.
 void CTableScene::On_MoneyAdd(CPacket& packet) {
-    packet.read<uint32_t>();
-    std::string nickname;
-    packet >> nickname;
-    const int64_t amount = packet.read<int64_t>();
+    const std::optional<RoomMoneyAdd> add = RoomMoneyAdd::read(packet);
+    if (!add) {
+        return;
+    }
     if (int64_t* balance = localChannelMoney()) {
-        *balance += amount;
+        *balance += add->amount;
     }
 }
 
-// uint32 old user id, uint32 new user id
 void CTableScene::On_UserIdChange(CPacket& packet) {
-    const uint32_t oldId = packet.read<uint32_t>();
-    const uint32_t newId = packet.read<uint32_t>();
-    const int seat = getUserSlotIndex(oldId);
+    const std::optional<RoomUserIdChange> change = RoomUserIdChange::read(packet);
+    if (!change) {
+        return;
+    }
+    const int seat = getUserSlotIndex(change->oldId);
     if (seat >= 0) {
-        m_Seats[seat].userId = newId;
+        m_Seats[seat].userId = change->newId;
     }
 }

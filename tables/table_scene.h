@@ -96,9 +96,10 @@ private:
     void On_UserLeave(CPacket& packet);
     void On_BookExit(CPacket& packet);
     void On_UserMoney(CPacket& packet);
-    void On_VoiceQuery();
+    void On_VoiceQuery(CPacket& packet);
     void On_VoiceInfo(CPacket& packet);
-    void On_SlotQuery();
+    void On_MoveFail(CPacket& packet);
+    void On_SlotQuery(CPacket& packet);
     void On_SeatFlag(CPacket& packet);
     void On_ProfilePhoto(CPacket& packet);
     void On_MoneyAdd(CPacket& packet);
