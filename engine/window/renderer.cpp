@@ -119,6 +119,15 @@ void SceneRenderer::render(const Node& root, const Director& director) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
 
+    const DrawState state = designState(director);
+    if (state.clip.w > 0 && state.clip.h > 0) {
+        drawNode(root, state);
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    forgetUnused();
+}
+
+SceneRenderer::DrawState SceneRenderer::designState(const Director& director) {
     // Design space (origin bottom-left, y up) to target pixels (origin top-left, y down).
     const float frameHeight = director.getFrameSize().height;
     const Rect viewport = director.getViewport();
@@ -130,11 +139,55 @@ void SceneRenderer::render(const Node& root, const Director& director) {
     state.toPixels.ty = frameHeight - viewport.origin.y;
     state.clip = pixelBounds(state.toPixels, {0, 0, director.getDesignResolution().width,
                                               director.getDesignResolution().height});
-    if (state.clip.w > 0 && state.clip.h > 0) {
-        drawNode(root, state);
+    return state;
+}
+
+namespace {
+
+// Toasts: white text on a dark band, centred near the bottom of the design area.
+constexpr float kToastFontSize = 24;
+constexpr float kToastPaddingX = 28;
+constexpr float kToastPaddingY = 12;
+constexpr float kToastGap = 10;
+constexpr float kToastBottom = 72;
+constexpr float kToastBandOpacity = 0.78f;
+constexpr Color3B kToastBand{24, 24, 28};
+constexpr Color3B kToastText{255, 255, 255};
+
+}  // namespace
+
+void SceneRenderer::drawToasts(const std::vector<ShownToast>& toasts, const Director& director) {
+    const DrawState base = designState(director);
+    if (base.clip.w <= 0 || base.clip.h <= 0 || toasts.empty()) {
+        return;
+    }
+    std::vector<const ShownToast*> bottomUp;
+    for (const ShownToast& toast : toasts) {
+        bottomUp.push_back(&toast);
+    }
+    std::sort(bottomUp.begin(), bottomUp.end(),
+              [](const ShownToast* a, const ShownToast* b) { return a->slot < b->slot; });
+
+    const float centreX = director.getDesignResolution().width / 2;
+    float bottom = kToastBottom;
+    for (const ShownToast* toast : bottomUp) {
+        const TextPicture text = textPicture(toast->text, kToastFontSize);
+        if (!text.texture) {
+            continue;
+        }
+        const Size band(text.designSize.width + 2 * kToastPaddingX,
+                        text.designSize.height + 2 * kToastPaddingY);
+        const Rect bandBox{centreX - band.width / 2, bottom, band.width, band.height};
+        DrawState state = base;
+        state.alpha = kToastBandOpacity * toast->opacity;
+        fillBox(bandBox, kToastBand, state);
+        state.alpha = toast->opacity;
+        const PixelRect source{0, 0, text.width, text.height};
+        drawQuad(text.texture, &source, centreIn(bandBox, text.designSize), state, kToastText,
+                 false, false);
+        bottom += band.height + kToastGap;
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
-    forgetUnused();
 }
 
 void SceneRenderer::drawNode(const Node& node, const DrawState& parent) {

@@ -26,10 +26,12 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "engine/core/geometry.h"
 #include "engine/render/sprite_frame.h"
 #include "engine/render/texture.h"
+#include "engine/window/toast_overlay.h"
 #include "engine/window/truetype_text.h"
 
 struct SDL_Renderer;
@@ -57,6 +59,9 @@ public:
     // Clears the target and draws the tree below root (usually the running scene) mapped
     // through the director's frame size and viewport. Does not present.
     void render(const Node& root, const Director& director);
+    // Draws the toasts over what render() drew, in the same design area (call it after
+    // render()).
+    void drawToasts(const std::vector<ShownToast>& toasts, const Director& director);
 
     // SDL textures held for engine textures and for texts (for tests and statistics).
     size_t cachedTextureCount() const { return pictures_.size(); }
@@ -82,6 +87,7 @@ private:
         Size designSize;
     };
 
+    DrawState designState(const Director& director);
     void drawNode(const Node& node, const DrawState& parent);
     void drawContent(const Node& node, const DrawState& state);
     void drawPictureNamed(const std::string& name, const Node& node, const DrawState& state,

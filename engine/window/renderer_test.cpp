@@ -414,5 +414,46 @@ TEST_F(RendererTest, AButtonWithoutPicturesShowsAFaceOfItsSize) {
     EXPECT_NE(target.at(150, 600), plain) << "a button that is not bright looks the same";
 }
 
+// Toasts sit over the scene on a dark band centred near the bottom, in white, newest lowest.
+TEST_F(RendererTest, ToastsAreWhiteOnADarkBandNearTheBottom) {
+    testing::ScopedFontPaths bitmapFace(testing::kNoFonts);  // exact cells: 18 x 24 at size 24
+    TestSurface target(1280, 720);
+    auto scene = Scene::create();
+    addFlatTexture("red", 1280, 720, kRed);
+    scene->addChild(image("red", {0, 0}));
+    const auto isBand = [&](int x, int y) {
+        const uint32_t c = target.at(x, y);
+        return (c >> 16) < 100 && ((c >> 8) & 0xFF) < 60 && (c & 0xFF) < 60;
+    };
+
+    // "Toast": 5 cells, 90 x 24 units, padded to a band of 146 x 48 whose bottom is 72 units
+    // up: target x 567..713, y 600..648.
+    target.draw(*scene);
+    target.renderer().drawToasts({{"Toast", 1.0f, 0}}, Director::instance());
+    EXPECT_TRUE(isBand(640, 603)) << std::hex << target.at(640, 603);
+    EXPECT_TRUE(isBand(572, 624));
+    EXPECT_TRUE(isBand(708, 624));
+    for (auto [x, y] : {std::pair{640, 652}, {640, 595}, {560, 624}, {720, 624}}) {
+        EXPECT_EQ(target.at(x, y), kRed) << x << "," << y;
+    }
+    const LitCount white = countLit(target, 595, 612, 685, 636, kWhite);
+    EXPECT_GT(white.inside, 50);
+    EXPECT_EQ(white.outside, 0);
+    EXPECT_EQ(target.at(640, 566), kRed);
+
+    // A second, older toast stacks above with a gap: y 542..590.
+    target.draw(*scene);
+    target.renderer().drawToasts({{"Older", 1.0f, 1}, {"Toast", 1.0f, 0}}, Director::instance());
+    EXPECT_TRUE(isBand(640, 566));
+    EXPECT_TRUE(isBand(640, 603));
+    EXPECT_EQ(target.at(640, 595), kRed);
+
+    // Fully faded: nothing shows.
+    target.draw(*scene);
+    target.renderer().drawToasts({{"Toast", 0.0f, 0}}, Director::instance());
+    EXPECT_EQ(target.at(640, 603), kRed);
+    EXPECT_EQ(countLit(target, 0, 0, 1280, 720, kWhite).inside, 0);
+}
+
 }  // namespace
 }  // namespace engine
