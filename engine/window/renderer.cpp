@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "engine/base/log.h"
 #include "engine/core/director.h"
@@ -114,17 +115,44 @@ SceneRenderer::~SceneRenderer() {
 }
 
 void SceneRenderer::render(const Node& root, const Director& director) {
-    ++frame_;
+    buildDrawList(root, director);
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
+    submitDrawList();
+    forgetUnused();
+}
 
+const std::vector<DrawCommand>& SceneRenderer::buildDrawList(const Node& root,
+                                                             const Director& director) {
+    ++frame_;
+    drawList_.clear();
     const DrawState state = designState(director);
     if (state.clip.w > 0 && state.clip.h > 0) {
         drawNode(root, state);
     }
+    return drawList_;
+}
+
+void SceneRenderer::submitDrawList() {
+    // Consecutive commands mostly share a clip; SDL flushes its batch on every change.
+    std::optional<SDL_Rect> clip;
+    for (const DrawCommand& command : drawList_) {
+        if (!clip || !SDL_RectEquals(&*clip, &command.clip)) {
+            clip = command.clip;
+            SDL_RenderSetClipRect(renderer_, &command.clip);
+        }
+        SDL_SetTextureColorMod(command.texture, command.tint.r, command.tint.g, command.tint.b);
+        SDL_SetTextureAlphaMod(command.texture, command.alpha);
+        const SDL_Rect* source = command.wholeTexture ? nullptr : &command.source;
+        if (command.angle == 0.0 && command.flip == SDL_FLIP_NONE) {
+            SDL_RenderCopyF(renderer_, command.texture, source, &command.target);
+        } else {
+            SDL_RenderCopyExF(renderer_, command.texture, source, &command.target, command.angle,
+                              nullptr, static_cast<SDL_RendererFlip>(command.flip));
+        }
+    }
     SDL_RenderSetClipRect(renderer_, nullptr);
-    forgetUnused();
 }
 
 SceneRenderer::DrawState SceneRenderer::designState(const Director& director) {
@@ -161,6 +189,7 @@ void SceneRenderer::drawToasts(const std::vector<ShownToast>& toasts, const Dire
     if (base.clip.w <= 0 || base.clip.h <= 0 || toasts.empty()) {
         return;
     }
+    drawList_.clear();
     std::vector<const ShownToast*> bottomUp;
     for (const ShownToast& toast : toasts) {
         bottomUp.push_back(&toast);
@@ -187,7 +216,7 @@ void SceneRenderer::drawToasts(const std::vector<ShownToast>& toasts, const Dire
                  false, false);
         bottom += band.height + kToastGap;
     }
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    submitDrawList();
 }
 
 void SceneRenderer::drawNode(const Node& node, const DrawState& parent) {
@@ -384,18 +413,18 @@ void SceneRenderer::drawQuad(SDL_Texture* texture, const PixelRect* source, cons
     if (flipY != mirrored)
         flip |= SDL_FLIP_VERTICAL;
 
-    SDL_Rect src{};
+    DrawCommand command;
+    command.texture = texture;
+    command.wholeTexture = source == nullptr;
     if (source)
-        src = {source->x, source->y, source->width, source->height};
-    SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
-    SDL_SetTextureAlphaMod(texture, static_cast<uint8_t>(std::lround(state.alpha * 255.0f)));
-    SDL_RenderSetClipRect(renderer_, &state.clip);
-    if (angle == 0.0 && flip == SDL_FLIP_NONE) {
-        SDL_RenderCopyF(renderer_, texture, source ? &src : nullptr, &target);
-    } else {
-        SDL_RenderCopyExF(renderer_, texture, source ? &src : nullptr, &target, angle, nullptr,
-                          static_cast<SDL_RendererFlip>(flip));
-    }
+        command.source = {source->x, source->y, source->width, source->height};
+    command.target = target;
+    command.angle = angle;
+    command.flip = flip;
+    command.tint = tint;
+    command.alpha = static_cast<uint8_t>(std::lround(state.alpha * 255.0f));
+    command.clip = state.clip;
+    drawList_.push_back(command);
 }
 
 SceneRenderer::Picture SceneRenderer::resolvePicture(const std::string& name) {

@@ -414,6 +414,34 @@ TEST_F(RendererTest, AButtonWithoutPicturesShowsAFaceOfItsSize) {
     EXPECT_NE(target.at(150, 600), plain) << "a button that is not bright looks the same";
 }
 
+// The walk lists what a frame draws, in drawing order, and leaves the target alone until the
+// list is submitted.
+TEST_F(RendererTest, TheDrawListHoldsTheFrameInOrderAndDrawsNothingByItself) {
+    TestSurface target(1280, 720);
+    auto scene = Scene::create();
+    addFlatTexture("red", 100, 100, kRed);
+    addFlatTexture("blue", 100, 100, kBlue);
+    addFlatTexture("green", 100, 100, kGreen);
+    auto back = image("red", {0, 0});
+    auto front = image("blue", {50, 0});
+    auto hidden = image("green", {0, 0});
+    hidden->setVisible(false);
+    scene->addChild(front, 1);
+    scene->addChild(back, 0);
+    front->addChild(hidden);
+
+    const auto& list = target.renderer().buildDrawList(*scene, Director::instance());
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_LT(list[0].target.x, list[1].target.x) << "z-order 0 before z-order 1";
+    EXPECT_FLOAT_EQ(list[1].target.x, 50);
+    EXPECT_FLOAT_EQ(list[0].target.y, 620);  // y up in the design, down on the target
+    EXPECT_EQ(target.at(10, 650), kBlack) << "building the list drew";
+
+    target.renderer().submitDrawList();
+    EXPECT_EQ(target.at(10, 650), kRed);
+    EXPECT_EQ(target.at(120, 650), kBlue);
+}
+
 // Toasts sit over the scene on a dark band centred near the bottom, in white, newest lowest.
 TEST_F(RendererTest, ToastsAreWhiteOnADarkBandNearTheBottom) {
     testing::ScopedFontPaths bitmapFace(testing::kNoFonts);  // exact cells: 18 x 24 at size 24
