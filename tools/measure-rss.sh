@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Peak resident memory of the headless client at the login screen: starts our own game server
+# on loopback (a throwaway database), runs the client with an empty profile (no saved login,
+# so it stops at the login screen once every picture is preloaded) for N frames, and prints
+# its peak RSS (VmHWM, as /usr/bin/time reports it).
+#   tools/measure-rss.sh [build-dir] [frames]    defaults: build-release, 300 (5 s)
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=$(cd "${1:-$ROOT/build-release}" && pwd)
+FRAMES=${2:-300}
+SERVER=$BUILD/server/pelora-server
+CLIENT=$BUILD/app/pelora
+for exe in "$SERVER" "$CLIENT"; do
+  if [ ! -x "$exe" ]; then
+    echo "measure-rss: $exe is missing; build it first" >&2
+    exit 1
+  fi
+done
+if [ ! -x /usr/bin/time ]; then
+  echo "measure-rss: /usr/bin/time is missing (apt-get install time)" >&2
+  exit 1
+fi
+
+umask 077
+WORK=$(mktemp -d)
+SERVER_PID=
+cleanup() {
+  if [ -n "$SERVER_PID" ] && kill -0 "$SERVER_PID" 2>/dev/null; then
+    kill "$SERVER_PID" 2>/dev/null || true
+    wait "$SERVER_PID" 2>/dev/null || true
+  fi
+  rm -rf "$WORK"
+}
+trap cleanup EXIT INT TERM
+
+"$SERVER" --db "$WORK/accounts.db" --bind 127.0.0.1 --port 0 --port-file "$WORK/port" \
+  >"$WORK/server.log" 2>&1 &
+SERVER_PID=$!
+for _ in $(seq 1 100); do
+  [ -s "$WORK/port" ] && break
+  kill -0 "$SERVER_PID" 2>/dev/null || { cat "$WORK/server.log" >&2; exit 1; }
+  sleep 0.1
+done
+[ -s "$WORK/port" ] || { echo "measure-rss: the server did not start" >&2; exit 1; }
+
+mkdir -p "$WORK/profile"
+env -u DISPLAY -u WAYLAND_DISPLAY PELORA_USER_DIR="$WORK/profile" \
+  /usr/bin/time -f '%M' -o "$WORK/peak" \
+  "$CLIENT" --headless --frames "$FRAMES" --server "127.0.0.1:$(cat "$WORK/port")" \
+  >"$WORK/client.log" 2>&1 || { tail -n 20 "$WORK/client.log" >&2; exit 1; }
+
+if [ -n "${MEASURE_RSS_LOG:-}" ]; then cp "$WORK/client.log" "$MEASURE_RSS_LOG"; fi
+if ! grep -q "scene 2\|Login" "$WORK/client.log"; then
+  echo "measure-rss: warning: no sign of the login screen in the client's log" >&2
+fi
+PEAK_KIB=$(tail -n 1 "$WORK/peak")
+awk -v k="$PEAK_KIB" -v f="$FRAMES" 'BEGIN { printf "peak RSS at the login screen (%d frames): %.1f MiB (%d KiB)\n", f, k / 1024, k }'
