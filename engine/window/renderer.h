@@ -26,6 +26,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -119,7 +120,22 @@ private:
     void drawQuad(SDL_Texture* texture, const PixelRect* source, const Rect& box,
                   const DrawState& state, Color3B tint, bool flipX, bool flipY);
 
+    enum class NodeKind {
+        Button,
+        CheckBox,
+        Slider,
+        TextField,
+        Text,
+        ImageView,
+        WebView,
+        Layout,
+        Sprite,
+        ProgressTimer,
+        Other
+    };
+    NodeKind kindOf(const Node& node);
     Picture resolvePicture(const std::string& name);
+    Picture lookUpPicture(const std::string& name);
     SDL_Texture* textureFor(const TexturePtr& texture);
     TextPicture textPicture(const std::string& text, float fontSize);
     TrueTypeText* fonts();
@@ -139,6 +155,8 @@ private:
 
     SDL_Renderer* renderer_;
     std::vector<DrawCommand> drawList_;  // kept between frames for its capacity
+    std::vector<std::pair<const std::type_info*, NodeKind>> kinds_;
+    std::unordered_map<std::string, Picture> framePictures_;  // this frame's lookups
     std::unordered_map<const Texture*, CachedPicture> pictures_;
     // Keyed by text and pixel size; size 0 is the bitmap face (one picture for all sizes).
     std::map<std::pair<std::string, int>, CachedText> texts_;
