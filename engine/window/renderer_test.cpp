@@ -442,6 +442,39 @@ TEST_F(RendererTest, TheDrawListHoldsTheFrameInOrderAndDrawsNothingByItself) {
     EXPECT_EQ(target.at(120, 650), kBlue);
 }
 
+// Screens derive their own classes from the widgets; each is drawn as the widget it is, and a
+// plain node as nothing, however the types mix in one tree.
+struct RedPanel : ui::Layout {};
+struct BluePicture : ui::ImageView {};
+
+TEST_F(RendererTest, DerivedWidgetsAreDrawnAsTheirWidget) {
+    TestSurface target(1280, 720);
+    addFlatTexture("blue", 100, 100, kBlue);
+    auto scene = Scene::create();
+    auto panel = create<RedPanel>();
+    panel->setContentSize({100, 100});
+    panel->setBackGroundColor({255, 0, 0});
+    auto picture = create<BluePicture>();
+    picture->loadTexture("blue");
+    picture->setPosition(200, 0);
+    picture->setAnchorPoint({0, 0});
+    auto plain = Node::create();
+    plain->setContentSize({100, 100});
+    plain->setPosition(400, 0);
+    for (int i = 0; i < 2; ++i) {  // the second frame uses what the first learnt
+        scene->removeAllChildren();
+        scene->addChild(plain);
+        scene->addChild(panel);
+        scene->addChild(picture);
+        scene->addChild(image("blue", {600, 0}));
+        target.draw(*scene);
+        EXPECT_EQ(target.at(50, 650), kRed) << i;
+        EXPECT_EQ(target.at(250, 650), kBlue) << i;
+        EXPECT_EQ(target.at(450, 650), kBlack) << i;
+        EXPECT_EQ(target.at(650, 650), kBlue) << i;
+    }
+}
+
 // Toasts sit over the scene on a dark band centred near the bottom, in white, newest lowest.
 TEST_F(RendererTest, ToastsAreWhiteOnADarkBandNearTheBottom) {
     testing::ScopedFontPaths bitmapFace(testing::kNoFonts);  // exact cells: 18 x 24 at size 24
