@@ -96,6 +96,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, const char* e
             return HelpRequest{};
         } else if (arg == "--headless") {
             options.headless = true;
+        } else if (arg == "--trace-wire") {
+            options.traceWire = true;
         } else if (arg == "--frames") {
             if (!hasValue) {
                 return UsageError{"--frames needs a number of frames"};
@@ -130,13 +132,15 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, const char* e
 }
 
 std::string usageText() {
-    return "usage: pelora [--server host:port] [--frames N] [--headless] [--help]\n"
+    return "usage: pelora [--server host:port] [--frames N] [--headless] [--trace-wire] [--help]\n"
            "\n"
            "  --server host:port  reach this server instead of the edition's\n"
            "                      (also PELORA_SERVER=host:port; the command line wins;\n"
            "                      an IPv6 address goes in brackets: [::1]:9617)\n"
            "  --frames N          run N frames (60 a second), then exit\n"
            "  --headless          no window, even when a display is there\n"
+           "  --trace-wire        log every message sent and received, field by field\n"
+           "                      (passwords, proofs and store payloads masked)\n"
            "  --help              print this and exit\n"
            "\n"
            "Environment: PELORA_SERVER, PELORA_USER_DIR, PELORA_RESOURCES, PELORA_FONTS,\n"

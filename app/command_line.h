@@ -1,7 +1,7 @@
 #pragma once
 // The desktop client's command line:
 //
-//   pelora [--server host:port] [--frames N] [--headless] [--help]
+//   pelora [--server host:port] [--frames N] [--headless] [--trace-wire] [--help]
 //
 // A server endpoint that is given but unusable (no port, a port that is not a number or not
 // 1..65535, an empty host) is an error: the client must not quietly fall back to the
@@ -17,6 +17,7 @@ namespace launch {
 
 struct LaunchOptions {
     bool headless = false;
+    bool traceWire = false;  // log every message, decoded field by field
     std::optional<long> frames;
     // The endpoint override, as given ("host:port" or "[v6]:port"); already checked.
     std::optional<std::string> server;

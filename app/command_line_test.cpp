@@ -17,16 +17,18 @@ namespace {
 using Args = std::vector<std::string>;
 
 TEST(LaunchCommandLine, ReadsEveryOption) {
-    const CommandLine parsed =
-        parseCommandLine({"--headless", "--frames", "300", "--server", "127.0.0.1:9617"}, nullptr);
+    const CommandLine parsed = parseCommandLine(
+        {"--headless", "--frames", "300", "--trace-wire", "--server", "127.0.0.1:9617"}, nullptr);
     const auto* options = std::get_if<LaunchOptions>(&parsed);
     ASSERT_NE(options, nullptr);
     EXPECT_TRUE(options->headless);
+    EXPECT_TRUE(options->traceWire);
     EXPECT_EQ(options->frames, 300);
     EXPECT_EQ(options->server, "127.0.0.1:9617");
 
     const auto defaults = std::get<LaunchOptions>(parseCommandLine({}, nullptr));
     EXPECT_FALSE(defaults.headless);
+    EXPECT_FALSE(defaults.traceWire);
     EXPECT_FALSE(defaults.frames.has_value());
     EXPECT_FALSE(defaults.server.has_value());
 
@@ -161,7 +163,7 @@ ClientRun runClient(const std::string& arguments, const std::string& environment
 TEST(LaunchBinary, HelpPrintsTheOptions) {
     const ClientRun help = runClient("--help");
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* option : {"--server", "--frames", "--headless", "--help"}) {
+    for (const char* option : {"--server", "--frames", "--headless", "--trace-wire", "--help"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "app/text/message_catalogue.h"
 #include "engine/platform/test_temp_dir.h"
 #include "net/opcodes.h"
+#include "net/wire_trace.h"
 #include "server/account_admin.h"
 #include "server/game_server.h"
 #include "server/server_config.h"
@@ -100,6 +102,33 @@ TEST_F(RealServerE2E, ASavedAccountLogsInAndReachesTheChannelScreen) {
     ASSERT_TRUE(client.advanceUntil([&] { return reachedTheChannelScreen(client.main()); }))
         << client.describe();
     EXPECT_EQ(client.main().My_Infomation.nickname, "Player");
+    EXPECT_TRUE(client.whereInTheClear(password).empty());
+}
+
+// Both ends trace the same exchange through the same message structs; the secrets stay masked
+// (the server runs in this process, so its "wire <" lines sit beside the client's).
+TEST_F(RealServerE2E, TheWireTraceShowsBothEndsOfTheLogonWithSecretsMasked) {
+    struct TraceOn {
+        TraceOn() { setWireTraceEnabled(true); }
+        ~TraceOn() { setWireTraceEnabled(false); }
+    } traceOn;
+    const std::string password = "trace-pw-42";
+    ASSERT_EQ(server_.addAccount("player03", "Tracer", password), "");
+    const uint16_t port = server_.start();
+
+    ClientHarness client(savedLoginAgainst(port, "player03", password));
+    ASSERT_TRUE(client.advanceUntil([&] { return reachedTheChannelScreen(client.main()); }))
+        << client.describe();
+    const std::vector<std::string> lines = client.logLines();
+    const auto has = [&](const std::string& prefix) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_TRUE(has("wire > OP_CS_LOGON login_id=\"player03\" first=1 second=0"));
+    EXPECT_TRUE(has("wire < OP_CS_LOGON login_id=\"player03\""));
+    EXPECT_TRUE(has("wire < OP_SC_LOGON_CHALLENGE result=0 challenge=***"));
+    EXPECT_TRUE(has("wire > OP_CS_LOGON_PROOF proof=***"));
+    EXPECT_TRUE(has("wire < OP_SC_LOGON_PROOF result=0 nickname=\"Tracer\""));
     EXPECT_TRUE(client.whereInTheClear(password).empty());
 }
 

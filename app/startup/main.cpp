@@ -1,10 +1,11 @@
 // The desktop entry point of the client.
 //
-//   pelora [--server host:port] [--frames N] [--headless] [--help]
+//   pelora [--server host:port] [--frames N] [--headless] [--trace-wire] [--help]
 //
 //   --server host:port  reach this server instead of the edition's (also PELORA_SERVER)
 //   --frames N          run N frames at the animation interval, then exit (smoke runs)
 //   --headless          no window even when a display is there
+//   --trace-wire        log every message sent and received, decoded (secrets masked)
 //   --help              the options, on standard output
 //
 // Exit status: 0 after the application ended or the frames ran, 1 when the edition's settings
@@ -27,6 +28,7 @@
 #include "engine/core/director.h"
 #include "engine/window/sdl_window.h"
 #include "host/desktop_host.h"
+#include "net/wire_trace.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
@@ -42,6 +44,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const auto* line = &std::get<launch::LaunchOptions>(parsed);
+    setWireTraceEnabled(line->traceWire);
 
     std::optional<EditionSettings> settings = edition::loadForLaunch(argc, argv);
     if (!settings) {
