@@ -15,6 +15,7 @@
 #include "engine/widgets/web_view.h"
 #include "host/host_calls.h"
 #include "net/opcodes.h"
+#include "net/messages/logon_messages.h"
 #include "net/packet.h"
 #include "scenes/entry/login.h"
 #include "scenes/entry/preload_lists.h"
@@ -90,26 +91,26 @@ void Loading::onLastPictureLoaded(engine::TexturePtr texture) {
     g_GameMain->ConnectServer();
 }
 
+// A message that does not read is dropped (and logged) by the message layer.
 void Loading::DispatchPacket(CPacket& packet) {
-    try {
-        switch (packet.opcode()) {
-            case OP_SC_VERSION_CHECK:
-                onVersionCheck(packet);
-                break;
-            case OP_SC_MAIN_URL:
-                onMainUrl(packet);
-                break;
-            default:
-                break;
-        }
-    } catch (const CPacketException&) {
-        engine::log("Loading: short message %d dropped", packet.opcode());
+    switch (packet.opcode()) {
+        case OP_SC_VERSION_CHECK:
+            onVersionCheck(packet);
+            break;
+        case OP_SC_MAIN_URL:
+            onMainUrl(packet);
+            break;
+        default:
+            break;
     }
 }
 
-// int32 required client version
 void Loading::onVersionCheck(CPacket& packet) {
-    const int32_t required = packet.read<int32_t>();
+    const std::optional<VersionCheckReply> reply = VersionCheckReply::read(packet);
+    if (!reply) {
+        return;
+    }
+    const int32_t required = reply->requiredVersion;
     engine::log("GAME_VERSION_CHECK");
     if (g_GameMain == nullptr) {
         return;
@@ -123,14 +124,12 @@ void Loading::onVersionCheck(CPacket& packet) {
                                kGuiEventDownloadAndEnd, kGuiEventNoCancel, nullptr);
 }
 
-// string URL
 void Loading::onMainUrl(CPacket& packet) {
-    std::string url;
-    packet >> url;
-    if (g_GameMain == nullptr) {
+    std::optional<MainUrlNotice> notice = MainUrlNotice::read(packet);
+    if (!notice || g_GameMain == nullptr) {
         return;
     }
-    g_GameMain->m_MainURL = std::move(url);
+    g_GameMain->m_MainURL = std::move(notice->url);
     CGameMain::Send_VersionCheck();
 }
 

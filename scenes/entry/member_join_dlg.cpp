@@ -5,6 +5,7 @@
 #include "host/host_calls.h"
 #include "net/network_manager.h"
 #include "net/opcodes.h"
+#include "net/messages/account_messages.h"
 #include "net/packet.h"
 #include "scenes/entry/member_join_rules.h"
 
@@ -79,9 +80,7 @@ void CMemberJoinDlg::On_CheckID() {
         return;
     }
     expectCheckResult(&CMemberJoinDlg::On_IDResult);
-    // string ID
-    CPacket packet(OP_CS_MEMBER_ID_CHECK);
-    packet << id;
+    CPacket packet = MemberIdCheckRequest{id}.packet();
     sendWithInputLocked(packet);
 }
 
@@ -98,9 +97,7 @@ void CMemberJoinDlg::On_CheckNick() {
         return;
     }
     expectCheckResult(&CMemberJoinDlg::On_NickResult);
-    // string nickname
-    CPacket packet(OP_CS_PRESENT_NICK_CHECK);
-    packet << nickname;
+    CPacket packet = NicknameCheckRequest{nickname}.packet();
     sendWithInputLocked(packet);
 }
 
@@ -113,9 +110,7 @@ void CMemberJoinDlg::On_CheckSponsor() {
         return;
     }
     expectCheckResult(&CMemberJoinDlg::On_SponsorResult);
-    // string sponsor name
-    CPacket packet(OP_CS_MEMBER_SPONSOR_CHECK);
-    packet << sponsor;
+    CPacket packet = SponsorCheckRequest{sponsor}.packet();
     sendWithInputLocked(packet);
 }
 
@@ -187,12 +182,15 @@ void CMemberJoinDlg::On_Join() {
         email = fieldText(m_EditEmail);
     }
 
-    // string ID, string nickname, string password, string phone; when a sponsor has been
-    // confirmed: string sponsor, string WeChat ID, string e-mail
-    CPacket packet(OP_CS_MEMBER_JOIN);
-    packet << m_ConfirmedID << m_ConfirmedNick << form.password << form.phone;
-    if (!m_ConfirmedSponsor.empty()) {
-        packet << m_ConfirmedSponsor << wechatId << email;
-    }
+    // The sponsor group goes out only once a sponsor has been confirmed.
+    CPacket packet = MemberJoinRequest{.loginId = m_ConfirmedID,
+                                       .nickname = m_ConfirmedNick,
+                                       .password = form.password,
+                                       .phone = form.phone,
+                                       .hasSponsor = !m_ConfirmedSponsor.empty(),
+                                       .sponsor = m_ConfirmedSponsor,
+                                       .wechatId = wechatId,
+                                       .email = email}
+                         .packet();
     sendWithInputLocked(packet);
 }
