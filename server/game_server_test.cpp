@@ -263,6 +263,30 @@ TEST_F(GameServerTest, DuplicateLogonKicksTheOlderSession) {
     EXPECT_EQ(counters().kicks.load(), 1u);
 }
 
+// Back at the login screen a player logs on again on the same connection. The new logon ends
+// the old one: until it is proven the session is served as one that never logged on.
+TEST_F(GameServerTest, ALogonOnALoggedInSessionEndsTheEarlierOne) {
+    addAccount("other01", "othernick", "other-pass");
+    startServer();
+    auto client = connect();
+    ASSERT_EQ(readLogonReply(client->logon("demo01", "s3cret-Pass")).result, 0);
+
+    ASSERT_EQ(readLogonReply(client->logon("other01", "wrong-pass")).result, 1);
+    const auto refusedBefore = counters().messagesRefusedForPhase.load();
+    client->send(CashQuery{}.packet());
+    EXPECT_TRUE(stillServed(*client)) << "the cash query got no answer of its own";
+    EXPECT_EQ(counters().messagesRefusedForPhase.load(), refusedBefore + 1);
+
+    const auto again = readLogonReply(client->logon("other01", "other-pass"));
+    ASSERT_EQ(again.result, 0);
+    EXPECT_EQ(again.nickname, "othernick");
+    // demo01 is free again: logging it on elsewhere kicks nobody.
+    auto elsewhere = connect();
+    ASSERT_EQ(readLogonReply(elsewhere->logon("demo01", "s3cret-Pass")).result, 0);
+    EXPECT_EQ(counters().kicks.load(), 0u);
+    EXPECT_TRUE(stillServed(*client));
+}
+
 TEST_F(GameServerTest, SignUpThenLogOnWithTheNewAccount) {
     startServer();
     auto client = connect();

@@ -67,14 +67,19 @@ void LogonService::onVersionCheck(Session& session, const VersionCheckRequest&) 
     reply(session, VersionCheckReply{config_.requiredClientVersion}.packet());
 }
 
-// Answered with a challenge for a known ID, "wrong ID or password" for any other.
+// Answered with a challenge for a known ID, "wrong ID or password" for any other. A player who
+// went back to the login screen logs on again on the same connection: the earlier logon ends
+// first, so the new one must prove itself like any other and gains nothing from the old one.
 void LogonService::onLogon(Session& session, const LogonRequest& request) {
     const std::string& loginId = request.loginId;
 
     auto& state = session.state();
-    if (state.phase == LogonPhase::kLoggedIn || state.phase == LogonPhase::kKicked) {
-        engine::log("session %llu: logon while logged in, ignored", idOf(session));
+    if (state.phase == LogonPhase::kKicked) {
+        engine::log("session %llu: logon after a kick, ignored", idOf(session));
         return;
+    }
+    if (state.phase == LogonPhase::kLoggedIn) {
+        endLogon(session);
     }
     std::optional<Account> account;
     if (loginId.size() <= kMaxLoginIdBytes) {
@@ -168,6 +173,19 @@ void LogonService::onSessionClosed(Session& session) {
     }
 }
 
+void LogonService::endLogon(Session& session) {
+    engine::log("session %llu: logon of user %u ends (a new logon starts)", idOf(session),
+                session.state().userId);
+    onSessionClosed(session);
+    SessionState& state = session.state();
+    state.phase = LogonPhase::kConnected;
+    state.loginId.clear();
+    state.userId = 0;
+    state.challenge = {};
+    state.gameKind = 0;
+    state.channel = 0;
+}
+
 void LogonService::onEnterGame(Session& session, const EnterGameRequest& request) {
     const std::int32_t gameKind = request.gameKind;
     const bool known = isKnownGameKind(gameKind);
@@ -215,9 +233,10 @@ void LogonService::onMemberJoin(Session& session, const MemberJoinRequest& reque
     const std::string& password = request.password;
     const std::string& phone = request.phone;
 
-    if (session.state().phase == LogonPhase::kLoggedIn ||
-        session.state().phase == LogonPhase::kKicked) {
-        engine::log("session %llu: sign-up while logged in, ignored", idOf(session));
+    // A logged-in player may sign a new account up from the login screen: it is the same as
+    // doing so on a fresh connection, and the session stays logged in as it was.
+    if (session.state().phase == LogonPhase::kKicked) {
+        engine::log("session %llu: sign-up after a kick, ignored", idOf(session));
         return;
     }
     std::uint8_t answer = result::kSignUpRefused;

@@ -43,6 +43,8 @@ private:
 
     void reply(Session& session, const CPacket& packet);
     void failLogon(Session& session, std::uint8_t result, const char* why);
+    // Back to "connected": the session no longer counts as the account's logged-in one.
+    void endLogon(Session& session);
     void kickOlderSession(std::uint32_t userId, const Session& newer);
 
     const ServerConfig& config_;

@@ -216,7 +216,13 @@ TEST_F(RealServerE2E, TheNotBuiltChannelLeadsBackToTheLoginForm) {
         auto form = client.popup(popup::kLogIn);
         return client.main().m_CurSceneId == kSceneLogin && form && form->isVisible();
     })) << client.describe();
-    EXPECT_TRUE(client.typeInPopup(popup::kLogIn, "edit_ID", "player03")) << client.describe();
+    // And the player logs on again from the form, on the same connection.
+    ASSERT_TRUE(client.typeInPopup(popup::kLogIn, "edit_ID", "player03")) << client.describe();
+    ASSERT_TRUE(client.typeInPopup(popup::kLogIn, "edit_PWD", "third-pass"));
+    ASSERT_TRUE(client.tapInPopup(popup::kLogIn, "login"));
+    ASSERT_TRUE(client.advanceUntil([&] {
+        return client.main().m_CurSceneId == kSceneChannel && client.find("panel/back");
+    })) << client.describe();
 }
 
 }  // namespace
