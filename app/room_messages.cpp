@@ -25,7 +25,7 @@ void CGameMain::On_MakeRoom(CPacket& packet) {
         return;
     }
     // The maker sits in seat 0, whatever the result.
-    m_Room.mySeatNumber = 0;
+    m_Room.seatNumber = 0;
     if (reply->result != result::kOk) {
         SetInputEnable(true);
         return;
@@ -50,7 +50,7 @@ void CGameMain::On_JoinRoom(CPacket& packet) {
         return;
     }
     m_GameKind = reply->gameKind;
-    m_Room.assign(std::move(reply->room));
+    m_Room = std::move(reply->room);
     switchToTable();
 }
 
@@ -61,6 +61,6 @@ void CGameMain::On_MoveRoom(CPacket& packet) {
     }
     m_GameKind = notice->gameKind;
     m_Channel = notice->channel;
-    m_Room.assign(std::move(notice->room));
+    m_Room = std::move(notice->room);
     switchToTable();
 }

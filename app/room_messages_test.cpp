@@ -62,7 +62,7 @@ protected:
         EXPECT_EQ(main_->m_Room.stakeMoney, room.stakeMoney);
         EXPECT_EQ(main_->m_Room.flagB, room.flagB);
         EXPECT_EQ(main_->m_Room.flagC, room.flagC);
-        EXPECT_EQ(main_->m_Room.mySeatNumber, room.seat);
+        EXPECT_EQ(main_->m_Room.seatNumber, room.seat);
     }
 
     CGameMessageBox* shownBox() const {
@@ -152,17 +152,17 @@ TEST_F(RoomMessagesTest, AJoinReplyCutInsideTheRoomBlockChangesNothing) {
 }
 
 TEST_F(RoomMessagesTest, TheMakeRoomReplySeatsTheMakerAndOpensTheTable) {
-    main_->m_Room.mySeatNumber = 4;
+    main_->m_Room.seatNumber = 4;
     main_->SetInputEnable(false);
     CPacket refused(OP_SC_MAKE_ROOM);
     refused.append<uint8_t>(1);
     deliver(refused);
     runOneMoreFrame();
-    EXPECT_EQ(main_->m_Room.mySeatNumber, 0);
+    EXPECT_EQ(main_->m_Room.seatNumber, 0);
     EXPECT_FALSE(inputPaused());
     EXPECT_EQ(main_->m_CurSceneId, kSceneLobby);
 
-    main_->m_Room.mySeatNumber = 4;
+    main_->m_Room.seatNumber = 4;
     main_->SetInputEnable(false);
     CPacket made(OP_SC_MAKE_ROOM);
     made.append<uint8_t>(0);
@@ -170,7 +170,7 @@ TEST_F(RoomMessagesTest, TheMakeRoomReplySeatsTheMakerAndOpensTheTable) {
     made.append<uint32_t>(4'000'000'000u);
     deliver(made);
     runOneMoreFrame();
-    EXPECT_EQ(main_->m_Room.mySeatNumber, 0);
+    EXPECT_EQ(main_->m_Room.seatNumber, 0);
     EXPECT_EQ(main_->m_GameKind, 7);
     EXPECT_EQ(main_->m_Room.number, 4'000'000'000u);
     EXPECT_EQ(main_->m_CurSceneId, kSceneBigTwo);

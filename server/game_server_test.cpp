@@ -517,14 +517,19 @@ TEST_F(GameServerLogTest, RefusedAndUnservedMessagesAreCountedAndLoggedOncePerSe
     EXPECT_EQ(unservedLines, 2);
 }
 
+// Signs "logger01" (password "hush42") up on the client's session, then logs it on.
+void signUpAndLogOn(LoopbackClient& client) {
+    client.send(MemberJoinRequest{
+        .loginId = "logger01", .nickname = "lognick", .password = "hush42", .phone = ""}
+                    .packet());
+    ASSERT_TRUE(client.receive());
+    ASSERT_EQ(readLogonReply(client.logon("logger01", "hush42")).result, 0);
+}
+
 TEST_F(GameServerLogTest, NoPasswordOrSecretReachesTheLog) {
     startServer();
     auto client = connect();
-    client->send(MemberJoinRequest{
-        .loginId = "logger01", .nickname = "lognick", .password = "hush42", .phone = ""}
-                     .packet());
-    ASSERT_TRUE(client->receive());
-    ASSERT_EQ(readLogonReply(client->logon("logger01", "hush42")).result, 0);
+    signUpAndLogOn(*client);
     auto other = connect();
     ASSERT_EQ(readLogonReply(other->logon("demo01", "wrongpass")).result, 1);
     stopServer();
@@ -546,11 +551,7 @@ TEST_F(GameServerLogTest, TheWireTraceDecodesEachMessageWithItsSecretsMasked) {
     } traceOn;
     startServer();
     auto client = connect();
-    client->send(MemberJoinRequest{
-        .loginId = "logger01", .nickname = "lognick", .password = "hush42", .phone = ""}
-                     .packet());
-    ASSERT_TRUE(client->receive());
-    ASSERT_EQ(readLogonReply(client->logon("logger01", "hush42")).result, 0);
+    signUpAndLogOn(*client);
     stopServer();
 
     const std::vector<std::string> expected = {

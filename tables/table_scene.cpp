@@ -275,7 +275,7 @@ void CTableScene::On_UserList(CPacket& packet) {
                 SetBoss(list->bossSeat);
             }
             m_Seats[seat].voice = g_GameMain->m_VoiceChoice;
-            CPacket seated = RoomSeatedRequest{g_GameMain->m_Room.mySeatNumber}.packet();
+            CPacket seated = RoomSeatedRequest{g_GameMain->m_Room.seatNumber}.packet();
             send(seated);
         } else if (user.hasPhoto == 1) {
             CPacket photo = ProfilePhotoRequest{user.userId}.packet();
@@ -320,7 +320,7 @@ void CTableScene::On_BookExit(CPacket& packet) {
     if (m_Rules.hasBookExit) {
         setBookExit(seat, book->booked);
     }
-    if (g_GameMain != nullptr && seat == g_GameMain->m_Room.mySeatNumber && m_Exit) {
+    if (g_GameMain != nullptr && seat == g_GameMain->m_Room.seatNumber && m_Exit) {
         m_Exit->setTouchEnabled(true);
     }
 }
@@ -345,7 +345,7 @@ void CTableScene::On_VoiceQuery(CPacket& packet) {
     if (!RoomVoiceQuery::read(packet) || g_GameMain == nullptr) {
         return;
     }
-    const int seat = checkedSeat(g_GameMain->m_Room.mySeatNumber, "voice query");
+    const int seat = checkedSeat(g_GameMain->m_Room.seatNumber, "voice query");
     if (seat < 0) {
         return;
     }
@@ -375,7 +375,7 @@ void CTableScene::On_SlotQuery(CPacket& packet) {
     if (!RoomSlotQuery::read(packet) || g_GameMain == nullptr) {
         return;
     }
-    CPacket answer = RoomSlotReply{g_GameMain->m_Room.mySeatNumber}.packet();
+    CPacket answer = RoomSlotReply{g_GameMain->m_Room.seatNumber}.packet();
     send(answer);
 }
 

@@ -132,7 +132,7 @@ protected:
         registerPopup(popup::kChatBox, [] { return std::make_shared<ChatProbe>(); });
         registerScene(kSceneHoldem, [] { return std::make_shared<FixtureTable>(); });
         main_->My_Infomation.userId = kLocalId;
-        main_->m_Room.mySeatNumber = kLocalSeat;
+        main_->m_Room.seatNumber = kLocalSeat;
         main_->m_VoiceChoice = 1;
         connect();
         main_->changeScene(kSceneHoldem);
@@ -216,7 +216,7 @@ TEST_F(TableSceneTest, ASeatOutsideTheTableIsDroppedAndNeverIndexes) {
     EXPECT_EQ(table()->seatPanel(-1), nullptr);
 
     // The local seat number comes from the server too.
-    main_->m_Room.mySeatNumber = 7;
+    main_->m_Room.seatNumber = 7;
     deliver(CPacket(OP_SC_ROOM_VOICE_QUERY));
     EXPECT_EQ(sendsOf(OP_CS_ROOM_VOICE_INFO), 0u);
     EXPECT_TRUE(log_.mentions(dropped));
