@@ -1,5 +1,6 @@
 #include "server/game_server.h"
 
+#include <algorithm>
 #include <boost/asio/post.hpp>
 #include <stdexcept>
 #include <vector>
@@ -14,7 +15,11 @@ GameServer::GameServer(ServerConfig config, std::unique_ptr<AccountStore> store,
                        RandomSource& random)
     : config_(std::move(config)),
       store_(std::move(store)),
+      clock_(clock),
       acceptor_(io_),
+      acceptRetryTimer_(io_),
+      deadlineTimer_(io_),
+      refusedLog_(config_.refusedConnectionLogLimit),
       logon_(config_, *store_, counters_, clock, random),
       account_(config_, *store_, counters_, clock),
       router_(counters_) {
@@ -29,6 +34,7 @@ GameServer::GameServer(ServerConfig config, std::unique_ptr<AccountStore> store,
     acceptor_.listen();
     port_ = acceptor_.local_endpoint().port();
     acceptNext();
+    checkDeadlinesLater();
 }
 
 GameServer::~GameServer() {
@@ -60,8 +66,11 @@ void GameServer::stopOnTerminationSignals() {
 }
 
 void GameServer::closeEverything() {
+    stopping_ = true;
     boost::system::error_code ignored;
     acceptor_.close(ignored);
+    acceptRetryTimer_.cancel();
+    deadlineTimer_.cancel();
     if (signals_) {
         signals_->cancel(ignored);
     }
@@ -77,25 +86,125 @@ void GameServer::closeEverything() {
 
 void GameServer::acceptNext() {
     acceptor_.async_accept([this](boost::system::error_code ec, asio::ip::tcp::socket socket) {
-        if (ec) {
-            if (ec != asio::error::operation_aborted) {
-                engine::log("pelora-server: accept failed: %s", ec.message().c_str());
-                acceptNext();
-            }
+        if (ec == asio::error::operation_aborted || stopping_) {
             return;
         }
-        const std::uint64_t id = nextSessionId_++;
-        SessionOwner& owner = *this;
-        auto session = std::make_shared<Session>(std::move(socket), owner, id, config_.scrambler,
-                                                 config_.sessionLimits);
-        sessions_.emplace(id, session);
-        counters_.sessionsAccepted.fetch_add(1, std::memory_order_relaxed);
-        counters_.sessionsOpen.fetch_add(1, std::memory_order_relaxed);
-        engine::log("session %llu: connected from %s", static_cast<unsigned long long>(id),
-                    session->peer().c_str());
-        session->start();
+        if (ec) {
+            onAcceptFailed(ec);
+            return;
+        }
+        if (acceptErrorsUnlogged_ > 0) {
+            engine::log("pelora-server: accepting again (%llu more failed accepts not logged)",
+                        static_cast<unsigned long long>(acceptErrorsUnlogged_));
+            acceptErrorsUnlogged_ = 0;
+        }
+        acceptRetryDelay_ = std::chrono::milliseconds(0);
+        onAccepted(std::move(socket));
         acceptNext();
     });
+}
+
+// Accepting again at once would fail again at once (the connection waits in the backlog while
+// descriptors are short): wait, longer after each failure, and keep serving the open sessions.
+void GameServer::onAcceptFailed(const boost::system::error_code& ec) {
+    counters_.acceptErrors.fetch_add(1, std::memory_order_relaxed);
+    ++acceptErrorsUnlogged_;
+    acceptRetryDelay_ = acceptRetryDelay_.count() == 0
+                            ? config_.acceptRetryFirst
+                            : std::min(acceptRetryDelay_ * 2, config_.acceptRetryLongest);
+    const auto now = clock_.monotonicTime();
+    if (!lastAcceptErrorLog_ || now - *lastAcceptErrorLog_ >= config_.acceptErrorLogInterval) {
+        engine::log(
+            "pelora-server: accept failed: %s (%llu failed accepts since the last line); "
+            "next try in %lld ms",
+            ec.message().c_str(), static_cast<unsigned long long>(acceptErrorsUnlogged_),
+            static_cast<long long>(acceptRetryDelay_.count()));
+        acceptErrorsUnlogged_ = 0;
+        lastAcceptErrorLog_ = now;
+    }
+    acceptRetryTimer_.expires_after(acceptRetryDelay_);
+    acceptRetryTimer_.async_wait([this](boost::system::error_code waited) {
+        if (!waited && !stopping_) {
+            acceptNext();
+        }
+    });
+}
+
+const char* GameServer::capReached(const std::string& address) const {
+    if (sessions_.size() >= config_.maxConnections) {
+        return "the server is full";
+    }
+    const auto found = connectionsPerAddress_.find(address);
+    if (found != connectionsPerAddress_.end() &&
+        found->second >= config_.maxConnectionsPerAddress) {
+        return "too many connections from the address";
+    }
+    return nullptr;
+}
+
+void GameServer::refuse(asio::ip::tcp::socket& socket, const std::string& address,
+                        const char* why) {
+    counters_.connectionsRefused.fetch_add(1, std::memory_order_relaxed);
+    boost::system::error_code ignored;
+    socket.close(ignored);
+    const auto now = clock_.monotonicTime();
+    if (const auto suppressed = refusedLog_.takeSuppressedIfOver(now)) {
+        engine::log("pelora-server: %llu more refused connections not logged",
+                    static_cast<unsigned long long>(suppressed));
+    }
+    if (refusedLog_.admit(now)) {
+        engine::log("pelora-server: connection from %s refused (%s)", address.c_str(), why);
+    }
+}
+
+void GameServer::onAccepted(asio::ip::tcp::socket socket) {
+    boost::system::error_code ec;
+    const auto remote = socket.remote_endpoint(ec);
+    if (ec) {
+        return;  // gone before we got to it
+    }
+    const std::string address = remote.address().to_string();
+    if (const char* why = capReached(address)) {
+        refuse(socket, address, why);
+        return;
+    }
+    const std::uint64_t id = nextSessionId_++;
+    SessionOwner& owner = *this;
+    auto session = std::make_shared<Session>(std::move(socket), owner, id, config_.scrambler,
+                                             config_.sessionLimits, clock_);
+    sessions_.emplace(id, session);
+    ++connectionsPerAddress_[address];
+    counters_.sessionsAccepted.fetch_add(1, std::memory_order_relaxed);
+    counters_.sessionsOpen.fetch_add(1, std::memory_order_relaxed);
+    engine::log("session %llu: connected from %s", static_cast<unsigned long long>(id),
+                session->peer().c_str());
+    session->start();
+}
+
+void GameServer::checkDeadlinesLater() {
+    deadlineTimer_.expires_after(config_.deadlineCheckInterval);
+    deadlineTimer_.async_wait([this](boost::system::error_code ec) {
+        if (!ec && !stopping_) {
+            checkDeadlines();
+            checkDeadlinesLater();
+        }
+    });
+}
+
+void GameServer::checkDeadlines() {
+    // A session that closes leaves sessions_ at once: walk a copy.
+    std::vector<std::shared_ptr<Session>> open;
+    open.reserve(sessions_.size());
+    for (const auto& [id, session] : sessions_) {
+        open.push_back(session);
+    }
+    for (const auto& session : open) {
+        session->checkDeadlines();
+    }
+    if (const auto suppressed = refusedLog_.takeSuppressedIfOver(clock_.monotonicTime())) {
+        engine::log("pelora-server: %llu more refused connections not logged",
+                    static_cast<unsigned long long>(suppressed));
+    }
 }
 
 void GameServer::onMessage(Session& session, CPacket& packet) {
@@ -116,6 +225,13 @@ void GameServer::onClosed(Session& session) {
     logon_.onSessionClosed(session);
     if (session.closedForFault()) {
         counters_.sessionsClosedForFaults.fetch_add(1, std::memory_order_relaxed);
+    }
+    if (session.timedOut()) {
+        counters_.sessionsTimedOut.fetch_add(1, std::memory_order_relaxed);
+    }
+    const auto perAddress = connectionsPerAddress_.find(session.address());
+    if (perAddress != connectionsPerAddress_.end() && --perAddress->second == 0) {
+        connectionsPerAddress_.erase(perAddress);
     }
     counters_.sessionsOpen.fetch_sub(1, std::memory_order_relaxed);
     sessions_.erase(session.id());

@@ -5,8 +5,12 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <unordered_map>
 
 #include "server/account_service.h"
@@ -41,19 +45,36 @@ public:
 
 private:
     void acceptNext();
+    void onAccepted(boost::asio::ip::tcp::socket socket);
+    // Why a new connection from `address` is over a cap, or nullptr.
+    const char* capReached(const std::string& address) const;
+    void refuse(boost::asio::ip::tcp::socket& socket, const std::string& address, const char* why);
+    void onAcceptFailed(const boost::system::error_code& ec);
+    void checkDeadlinesLater();
+    void checkDeadlines();
     void onMessage(Session& session, CPacket& packet) override;
     void onClosed(Session& session) override;
     void closeEverything();
 
     ServerConfig config_;
     std::unique_ptr<AccountStore> store_;
+    const Clock& clock_;
     ServerCounters counters_;
     boost::asio::io_context io_;
     boost::asio::ip::tcp::acceptor acceptor_;
     std::unique_ptr<boost::asio::signal_set> signals_;
+    boost::asio::steady_timer acceptRetryTimer_;
+    boost::asio::steady_timer deadlineTimer_;
     std::uint16_t port_ = 0;
     std::uint64_t nextSessionId_ = 1;
     std::unordered_map<std::uint64_t, std::shared_ptr<Session>> sessions_;
+    std::unordered_map<std::string, std::size_t> connectionsPerAddress_;
+    bool stopping_ = false;
+    // Failed accepts: the current wait before the next try, and the failures not yet logged.
+    std::chrono::milliseconds acceptRetryDelay_{0};
+    std::uint64_t acceptErrorsUnlogged_ = 0;
+    std::optional<std::chrono::steady_clock::time_point> lastAcceptErrorLog_;
+    LogThrottle refusedLog_;
     LogonService logon_;
     AccountService account_;
     Router router_;

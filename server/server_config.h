@@ -3,6 +3,8 @@
 // option says otherwise; the edition's settings file fills in the port, the required client
 // version and the scrambler constants.
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -36,6 +38,21 @@ struct ServerConfig {
     // Wrong proofs a connection may send before it is closed.
     int maxFailedLogons = 5;
     SessionLimits sessionLimits;
+
+    // Connections served at once from one address and in total; one over either is closed at
+    // once, and the sessions already open go on being served.
+    std::size_t maxConnectionsPerAddress = 64;
+    std::size_t maxConnections = 1024;
+    // After a failed accept (out of descriptors, say) the server waits before accepting again:
+    // the first delay, doubled after each further failure up to the longest.
+    std::chrono::milliseconds acceptRetryFirst{10};
+    std::chrono::milliseconds acceptRetryLongest{1000};
+    // At most one line per interval about failed accepts, with their count.
+    std::chrono::milliseconds acceptErrorLogInterval{std::chrono::seconds(5)};
+    // How often the sessions' logon, idle and partial-frame deadlines are checked.
+    std::chrono::milliseconds deadlineCheckInterval{std::chrono::seconds(1)};
+    // Lines about connections refused for a cap.
+    LogLimit refusedConnectionLogLimit{1, std::chrono::seconds(10)};
 };
 
 struct EditionServerSettings {

@@ -18,6 +18,9 @@ struct ServerCounters {
     std::atomic<std::uint64_t> messagesOut{0};
     std::atomic<std::uint64_t> messagesRefusedForPhase{0};  // e.g. a balance query before logon
     std::atomic<std::uint64_t> messagesUnrouted{0};         // opcodes no service serves
+    std::atomic<std::uint64_t> connectionsRefused{0};       // over the per-address or total cap
+    std::atomic<std::uint64_t> acceptErrors{0};             // failed accepts (e.g. no descriptors)
+    std::atomic<std::uint64_t> sessionsTimedOut{0};         // logon, idle or partial-frame deadline
 };
 
 }  // namespace pelora::server

@@ -29,33 +29,25 @@ void Router::dispatch(Session& session, CPacket& packet) const {
     route.handler(session, packet);
 }
 
-// Logged for the first refusal of a session only: a client looping on a request must not fill
-// the log. The counter sees every one.
+// Logged within the session's limit only: a client looping on a request must not fill the
+// log. The counter sees every one.
 void Router::refuseWrongPhase(Session& session, std::uint16_t opcode, Phase needed) const {
     counters_.messagesRefusedForPhase.fetch_add(1, std::memory_order_relaxed);
-    auto& state = session.state();
-    if (state.loggedWrongPhase) {
+    if (!session.admitLog(SessionLogKind::kWrongPhase)) {
         return;
     }
-    state.loggedWrongPhase = true;
-    engine::log(
-        "session %llu: opcode %u needs the session %s, it is %s; refused (further "
-        "refusals are only counted)",
-        static_cast<unsigned long long>(session.id()), opcode, phaseName(needed),
-        phaseName(phaseOf(state)));
+    engine::log("session %llu: opcode %u needs the session %s, it is %s; refused",
+                static_cast<unsigned long long>(session.id()), opcode, phaseName(needed),
+                phaseName(phaseOf(session.state())));
 }
 
 void Router::dropUnrouted(Session& session, std::uint16_t opcode) const {
     counters_.messagesUnrouted.fetch_add(1, std::memory_order_relaxed);
-    auto& state = session.state();
-    if (state.loggedUnrouted) {
+    if (!session.admitLog(SessionLogKind::kUnservedOpcode)) {
         return;
     }
-    state.loggedUnrouted = true;
-    engine::log(
-        "session %llu: opcode %u not served, ignored (further unserved opcodes are only "
-        "counted)",
-        static_cast<unsigned long long>(session.id()), opcode);
+    engine::log("session %llu: opcode %u not served, ignored",
+                static_cast<unsigned long long>(session.id()), opcode);
 }
 
 }  // namespace pelora::server

@@ -21,17 +21,42 @@ std::string describePeer(const asio::ip::tcp::socket& socket) {
     return endpoint.address().to_string() + ":" + std::to_string(endpoint.port());
 }
 
+std::string describeAddress(const asio::ip::tcp::socket& socket) {
+    boost::system::error_code ec;
+    const auto endpoint = socket.remote_endpoint(ec);
+    return ec ? std::string() : endpoint.address().to_string();
+}
+
+// What the count of suppressed lines of each kind is called in the log.
+const char* suppressedName(SessionLogKind kind) {
+    switch (kind) {
+        case SessionLogKind::kUnservedOpcode:
+            return "unserved opcodes";
+        case SessionLogKind::kWrongPhase:
+            return "requests refused for the phase";
+        case SessionLogKind::kCount:
+            break;
+    }
+    return "lines";
+}
+
 }  // namespace
 
 Session::Session(asio::ip::tcp::socket socket, SessionOwner& owner, std::uint64_t id,
-                 const ScramblerKey& key, const SessionLimits& limits)
+                 const ScramblerKey& key, const SessionLimits& limits, const Clock& clock)
     : socket_(std::move(socket)),
       owner_(owner),
       id_(id),
       key_(key),
       limits_(limits),
+      clock_(clock),
+      address_(describeAddress(socket_)),
       peer_(describePeer(socket_)),
-      decoder_(key) {}
+      decoder_(key),
+      unauthenticatedSince_(clock.monotonicTime()),
+      lastMessageAt_(unauthenticatedSince_) {
+    logThrottles_.fill(LogThrottle(limits_.logLimit));
+}
 
 void Session::start() {
     boost::system::error_code ignored;
@@ -59,7 +84,10 @@ void Session::onRead(std::size_t bytes) {
         return;
     }
     decoder_.feed(readBuffer_.data(), bytes);
+    const std::size_t bufferedBefore = decoder_.buffered();
     dispatchFrames();
+    // Fewer bytes left than were there means at least one frame came whole.
+    notePartialFrame(clock_.monotonicTime(), decoder_.buffered() < bufferedBefore);
     readMore();
 }
 
@@ -75,6 +103,7 @@ void Session::dispatchFrames() {
             return;
         }
         traceWire(WireDirection::kReceived, packet);
+        lastMessageAt_ = clock_.monotonicTime();
         try {
             owner_.onMessage(*this, packet);
         } catch (const CPacketException&) {
@@ -82,6 +111,78 @@ void Session::dispatchFrames() {
                         static_cast<unsigned long long>(id_), packet.opcode());
             closeForFault("malformed message");
             return;
+        }
+        notePhase(lastMessageAt_);
+    }
+}
+
+// The logon deadline runs from the connection, and again from the end of a logon (a new logon
+// on the same connection, a kick), so a session cannot sit unproven for longer than it.
+void Session::notePhase(TimePoint now) {
+    const bool loggedIn = state_.phase == LogonPhase::kLoggedIn;
+    if (loggedIn_ && !loggedIn) {
+        unauthenticatedSince_ = now;
+    }
+    loggedIn_ = loggedIn;
+}
+
+void Session::notePartialFrame(TimePoint now, bool framesTaken) {
+    if (decoder_.buffered() == 0) {
+        partialFrameSince_.reset();
+    } else if (framesTaken || !partialFrameSince_) {
+        partialFrameSince_ = now;  // the bytes left over begin a new frame
+    }
+}
+
+const char* Session::deadlinePassed(TimePoint now) const {
+    if (partialFrameSince_ && now - *partialFrameSince_ >= limits_.partialFrameDeadline) {
+        return "partial frame not completed in time";
+    }
+    if (!loggedIn_ && now - unauthenticatedSince_ >= limits_.logonDeadline) {
+        return "no logon in time";
+    }
+    if (loggedIn_ && now - lastMessageAt_ >= limits_.idleTimeout) {
+        return "idle";
+    }
+    return nullptr;
+}
+
+void Session::checkDeadlines() {
+    if (closed_) {
+        return;
+    }
+    const TimePoint now = clock_.monotonicTime();
+    notePhase(now);
+    if (const char* reason = deadlinePassed(now)) {
+        timedOut_ = true;
+        close(reason);
+        return;
+    }
+    for (std::size_t kind = 0; kind < logThrottles_.size(); ++kind) {
+        if (const auto suppressed = logThrottles_[kind].takeSuppressedIfOver(now)) {
+            logSuppressed(static_cast<SessionLogKind>(kind), suppressed);
+        }
+    }
+}
+
+bool Session::admitLog(SessionLogKind kind) {
+    auto& throttle = logThrottles_.at(static_cast<std::size_t>(kind));
+    const TimePoint now = clock_.monotonicTime();
+    if (const auto suppressed = throttle.takeSuppressedIfOver(now)) {
+        logSuppressed(kind, suppressed);
+    }
+    return throttle.admit(now);
+}
+
+void Session::logSuppressed(SessionLogKind kind, std::uint64_t count) const {
+    engine::log("session %llu: %llu more %s not logged", static_cast<unsigned long long>(id_),
+                static_cast<unsigned long long>(count), suppressedName(kind));
+}
+
+void Session::reportSuppressedLogs() {
+    for (std::size_t kind = 0; kind < logThrottles_.size(); ++kind) {
+        if (const auto suppressed = logThrottles_[kind].takeSuppressed()) {
+            logSuppressed(static_cast<SessionLogKind>(kind), suppressed);
         }
     }
 }
@@ -162,6 +263,7 @@ void Session::close(const char* reason) {
     boost::system::error_code ignored;
     socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
     socket_.close(ignored);
+    reportSuppressedLogs();
     engine::log("session %llu: closed (%s)", static_cast<unsigned long long>(id_), reason);
     owner_.onClosed(*this);
 }

@@ -5,13 +5,17 @@
 
 #include <array>
 #include <boost/asio/ip/tcp.hpp>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "net/frame.h"
+#include "server/core/clock.h"
+#include "server/session/log_throttle.h"
 #include "server/session/session_state.h"
 
 namespace pelora::server {
@@ -31,12 +35,27 @@ public:
 struct SessionLimits {
     std::size_t maxQueuedFrames = 256;
     std::size_t maxQueuedBytes = 1024 * 1024;
+    // From connecting (or from the end of an earlier logon) to a matching logon proof.
+    std::chrono::milliseconds logonDeadline{std::chrono::seconds(30)};
+    // Between two messages of a logged-in session; the client pings every 5 s.
+    std::chrono::milliseconds idleTimeout{std::chrono::seconds(60)};
+    // From the first byte of a frame to its last: a stalled frame holds up to 20 KB.
+    std::chrono::milliseconds partialFrameDeadline{std::chrono::seconds(10)};
+    // Lines per window for each kind of line a peer can provoke again and again.
+    LogLimit logLimit;
 };
+
+// Log lines a peer can provoke at will; each kind is rate-limited per session.
+enum class SessionLogKind { kUnservedOpcode, kWrongPhase, kCount };
 
 class Session : public std::enable_shared_from_this<Session> {
 public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+
+    // Every deadline is measured on `clock`, which must outlive the session.
     Session(boost::asio::ip::tcp::socket socket, SessionOwner& owner, std::uint64_t id,
-            const ScramblerKey& key, const SessionLimits& limits);
+            const ScramblerKey& key, const SessionLimits& limits,
+            const Clock& clock = systemClock());
 
     void start();
 
@@ -47,11 +66,23 @@ public:
     void closeAfterFlush(const char* reason);
     void close(const char* reason);
 
+    // Closes the session when its logon, idle or partial-frame deadline has passed, and writes
+    // the count of every kind of line whose limit window is over. The server calls it now and
+    // then.
+    void checkDeadlines();
+    // True when a line of `kind` may be written now; the others are counted and their number
+    // written when the window is over or the session closes.
+    bool admitLog(SessionLogKind kind);
+
     bool isOpen() const { return !closed_; }
     // True when the session was closed for something the peer did wrong.
     bool closedForFault() const { return faulted_; }
+    // True when the session was closed for a deadline that passed.
+    bool timedOut() const { return timedOut_; }
     std::uint64_t id() const { return id_; }
     const std::string& peer() const { return peer_; }
+    // The peer's address without its port ("" when unknown).
+    const std::string& address() const { return address_; }
     SessionState& state() { return state_; }
 
 private:
@@ -60,12 +91,19 @@ private:
     void dispatchFrames();
     void writeNext();
     void closeForFault(const char* reason);
+    void notePhase(TimePoint now);
+    void notePartialFrame(TimePoint now, bool framesTaken);
+    const char* deadlinePassed(TimePoint now) const;
+    void reportSuppressedLogs();
+    void logSuppressed(SessionLogKind kind, std::uint64_t count) const;
 
     boost::asio::ip::tcp::socket socket_;
     SessionOwner& owner_;
     std::uint64_t id_;
     ScramblerKey key_;
     SessionLimits limits_;
+    const Clock& clock_;
+    std::string address_;
     std::string peer_;
     FrameDecoder decoder_;
     std::array<std::uint8_t, 4096> readBuffer_{};
@@ -75,8 +113,14 @@ private:
     bool closing_ = false;
     bool closed_ = false;
     bool faulted_ = false;
+    bool timedOut_ = false;
     const char* closeReason_ = "";
     SessionState state_;
+    bool loggedIn_ = false;
+    TimePoint unauthenticatedSince_;
+    TimePoint lastMessageAt_;
+    std::optional<TimePoint> partialFrameSince_;
+    std::array<LogThrottle, static_cast<std::size_t>(SessionLogKind::kCount)> logThrottles_;
 };
 
 }  // namespace pelora::server
