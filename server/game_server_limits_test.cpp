@@ -10,6 +10,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/base/log.h"
@@ -51,6 +52,10 @@ protected:
     std::vector<std::string> lines() {
         std::lock_guard lock(mutex_);
         return lines_;
+    }
+    void clearLines() {
+        std::lock_guard lock(mutex_);
+        lines_.clear();
     }
     int linesWith(const std::string& text) {
         const auto all = lines();
@@ -153,6 +158,151 @@ TEST_F(GameServerLimitsTest, AFrameThatStallsIsClosedAtItsDeadline) {
     EXPECT_TRUE(eventually([&] { return counters().sessionsTimedOut.load() == 1; }));
     stopServer();
     EXPECT_EQ(linesWith("session 1: closed (partial frame not completed in time)"), 1);
+}
+
+// Every connection comes from 127.0.0.1 here, so either cap can be the one that is reached.
+TEST_F(GameServerLimitsTest, AConnectionOverACapIsClosedAtOnceAndTheOthersAreServed) {
+    struct Case {
+        std::size_t perAddress;
+        std::size_t total;
+        const char* why;
+    };
+    const Case cases[] = {
+        {2, 10, "too many connections from the address"},
+        {10, 2, "the server is full"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        config_.maxConnectionsPerAddress = c.perAddress;
+        config_.maxConnections = c.total;
+        ManualClock& clock = startOnManualClock();
+        auto first = connect();
+        auto second = connect();
+        ASSERT_EQ(readLogonReply(first->logon("demo01", "s3cret-Pass")).result, 0);
+        EXPECT_TRUE(stillServed(*second));
+
+        for (int i = 0; i < 20; ++i) {
+            EXPECT_TRUE(connect()->waitClosed());
+        }
+        EXPECT_EQ(counters().connectionsRefused.load(), 20u);
+        EXPECT_TRUE(stillServed(*first));
+        EXPECT_TRUE(stillServed(*second));
+        // One line in the window; the rest are counted once the window is over.
+        EXPECT_EQ(linesWith(std::string("refused (") + c.why + ")"), 1);
+        clock.advance(config_.refusedConnectionLogLimit.window);
+        EXPECT_TRUE(eventually(
+            [&] { return linesWith("pelora-server: 19 more refused connections not logged"); }));
+
+        // A closed session makes room again.
+        second.reset();
+        EXPECT_TRUE(eventually([&] { return counters().sessionsOpen.load() == 1; }));
+        auto third = connect();
+        EXPECT_TRUE(stillServed(*third));
+        stopServer();
+        manualClock_.reset();
+        clearLines();
+    }
+}
+
+// Lowers this process's descriptor limit to the descriptors it holds, so that nothing new can
+// be opened (the server's accept included) until the limit is back.
+class DescriptorsRunOut {
+public:
+    DescriptorsRunOut() {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        const int lowestFree = ::dup(0);
+        ::close(lowestFree);
+        rlimit low = saved_;
+        low.rlim_cur = static_cast<rlim_t>(lowestFree);
+        ::setrlimit(RLIMIT_NOFILE, &low);
+    }
+    ~DescriptorsRunOut() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+
+private:
+    rlimit saved_{};
+};
+
+TEST_F(GameServerLimitsTest, OutOfDescriptorsTheAcceptLoopBacksOffAndLogsOncePerInterval) {
+    config_.acceptRetryFirst = 5ms;
+    config_.acceptRetryLongest = 40ms;
+    config_.acceptErrorLogInterval = 1h;
+    startServer();  // on the system clock: the back-off waits are real
+    auto served = connect();
+    ASSERT_EQ(readLogonReply(served->logon("demo01", "s3cret-Pass")).result, 0);
+
+    // Sockets made while there are descriptors; they connect once there are none left, and
+    // wait in the server's backlog.
+    boost::asio::io_context io;
+    std::vector<boost::asio::ip::tcp::socket> waiting;
+    for (int i = 0; i < 10; ++i) {
+        waiting.emplace_back(io).open(boost::asio::ip::tcp::v4());
+    }
+    {
+        DescriptorsRunOut runOut;
+        for (auto& socket : waiting) {
+            socket.connect({boost::asio::ip::make_address("127.0.0.1"), server_->port()});
+        }
+        ASSERT_TRUE(eventually([&] { return counters().acceptErrors.load() >= 3; }));
+        std::this_thread::sleep_for(300ms);
+        EXPECT_TRUE(stillServed(*served));
+        // A loop without a pause fails tens of thousands of times in that time.
+        EXPECT_LT(counters().acceptErrors.load(), 200u);
+        EXPECT_EQ(counters().sessionsAccepted.load(), 1u);
+    }
+    // With descriptors back, the waiting connections are taken and a new logon works.
+    EXPECT_TRUE(eventually([&] { return counters().sessionsAccepted.load() == 11; }));
+    auto later = connect();
+    EXPECT_EQ(readLogonReply(later->logon("demo01", "s3cret-Pass")).result, 0);
+    stopServer();
+    EXPECT_EQ(linesWith("pelora-server: accept failed: "), 1);
+    EXPECT_EQ(linesWith("pelora-server: accepting again ("), 1);
+}
+
+// Each kind of line a peer can provoke at will is written a few times per window; the count
+// of the rest is written when the window is over and when the session closes.
+TEST_F(GameServerLimitsTest, AFloodOfIgnoredMessagesWritesABoundedLog) {
+    struct Case {
+        std::uint16_t opcode;
+        const char* line;
+        const char* summary;
+    };
+    const Case cases[] = {
+        {0xFFF0, "not served, ignored", "more unserved opcodes not logged"},
+        {OP_CS_CASH_QUERY, "needs the session logged in", "more requests refused for the phase"},
+    };
+    config_.sessionLimits.logLimit = {3, 10s};
+    ManualClock& clock = startOnManualClock();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        clearLines();
+        auto client = connect();
+        const auto sendMany = [&](int count) {
+            const auto frame = buildFrame(CPacket(c.opcode), config_.scrambler);
+            std::vector<std::uint8_t> burst;
+            for (int i = 0; i < count; ++i) {
+                burst.insert(burst.end(), frame.begin(), frame.end());
+            }
+            client->sendRaw(burst);
+            EXPECT_TRUE(stillServed(*client));  // answered after all of them were read
+        };
+        sendMany(10'000);
+        EXPECT_EQ(linesWith(c.line), 3);
+        clock.advance(10s);
+        EXPECT_TRUE(eventually([&] { return linesWith(std::string(" 9997 ") + c.summary); }));
+
+        sendMany(10);
+        EXPECT_EQ(linesWith(c.line), 6);
+        client.reset();
+        EXPECT_TRUE(eventually([&] { return linesWith(std::string(" 7 ") + c.summary); }));
+
+        std::size_t logged = 0;
+        for (const auto& line : lines()) {
+            logged += line.size();
+        }
+        EXPECT_LT(logged, 2048u);
+    }
+    EXPECT_EQ(counters().messagesUnrouted.load(), 10'010u);
+    EXPECT_EQ(counters().messagesRefusedForPhase.load(), 10'010u);
 }
 
 }  // namespace
