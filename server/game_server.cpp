@@ -148,10 +148,7 @@ void GameServer::refuse(asio::ip::tcp::socket& socket, const std::string& addres
     boost::system::error_code ignored;
     socket.close(ignored);
     const auto now = clock_.monotonicTime();
-    if (const auto suppressed = refusedLog_.takeSuppressedIfOver(now)) {
-        engine::log("pelora-server: %llu more refused connections not logged",
-                    static_cast<unsigned long long>(suppressed));
-    }
+    logRefusedNotLogged(now);
     if (refusedLog_.admit(now)) {
         engine::log("pelora-server: connection from %s refused (%s)", address.c_str(), why);
     }
@@ -201,7 +198,11 @@ void GameServer::checkDeadlines() {
     for (const auto& session : open) {
         session->checkDeadlines();
     }
-    if (const auto suppressed = refusedLog_.takeSuppressedIfOver(clock_.monotonicTime())) {
+    logRefusedNotLogged(clock_.monotonicTime());
+}
+
+void GameServer::logRefusedNotLogged(std::chrono::steady_clock::time_point now) {
+    if (const auto suppressed = refusedLog_.takeSuppressedIfOver(now)) {
         engine::log("pelora-server: %llu more refused connections not logged",
                     static_cast<unsigned long long>(suppressed));
     }

@@ -49,6 +49,7 @@ private:
     // Why a new connection from `address` is over a cap, or nullptr.
     const char* capReached(const std::string& address) const;
     void refuse(boost::asio::ip::tcp::socket& socket, const std::string& address, const char* why);
+    void logRefusedNotLogged(std::chrono::steady_clock::time_point now);
     void onAcceptFailed(const boost::system::error_code& ec);
     void checkDeadlinesLater();
     void checkDeadlines();

@@ -483,7 +483,7 @@ private:
 };
 
 // Requests before the logon and opcodes nobody serves are dropped by the router: each one is
-// counted, and each session logs the first of either kind only.
+// counted, and with the default limit each session logs the first of either kind only.
 TEST_F(GameServerLogTest, RefusedAndUnservedMessagesAreCountedAndLoggedOncePerSession) {
     startServer();
     auto early = connect();
