@@ -87,6 +87,7 @@ private:
 };
 
 TEST_F(GameServerLimitsTest, ASessionThatDoesNotLogOnInTimeIsClosedOnce) {
+    config_.sessionLimits.logonDeadline = 30s;
     ManualClock& clock = startOnManualClock();
     auto unproven = connect();
     auto loggedIn = connect();

@@ -35,8 +35,11 @@ public:
 struct SessionLimits {
     std::size_t maxQueuedFrames = 256;
     std::size_t maxQueuedBytes = 1024 * 1024;
-    // From connecting (or from the end of an earlier logon) to a matching logon proof.
-    std::chrono::milliseconds logonDeadline{std::chrono::seconds(30)};
+    // From connecting (or from the end of an earlier logon) to a matching logon proof. The
+    // client connects at launch and sends nothing while a person types on the login form or
+    // fills in the sign-up dialog, so this is minutes, not seconds; the connection caps bound
+    // what idle connections can hold meanwhile.
+    std::chrono::milliseconds logonDeadline{std::chrono::minutes(5)};
     // Between two messages of a logged-in session; the client pings every 5 s.
     std::chrono::milliseconds idleTimeout{std::chrono::seconds(60)};
     // From the first byte of a frame to its last: a stalled frame holds up to 20 KB.
