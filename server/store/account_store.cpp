@@ -28,12 +28,23 @@ void prepareDatabaseFile(const std::filesystem::path& path) {
     if (errno != EEXIST) {
         throw StoreError(describeErrno(path, "cannot create"));
     }
+    // lstat: a link is judged as itself, not as the file it leads to, which someone else may
+    // be able to read or swap.
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
+    if (::lstat(path.c_str(), &info) != 0) {
         throw StoreError(describeErrno(path, "cannot inspect"));
+    }
+    if (S_ISLNK(info.st_mode)) {
+        throw StoreError("refusing " + path.string() +
+                         ": the accounts database must not be a symbolic link (give the real "
+                         "file's path)");
     }
     if (!S_ISREG(info.st_mode)) {
         throw StoreError("not a regular file: " + path.string());
+    }
+    if (info.st_nlink > 1) {
+        throw StoreError("refusing " + path.string() +
+                         ": the accounts database has other hard links (it must have one name)");
     }
     if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
         throw StoreError("refusing " + path.string() +
@@ -44,7 +55,8 @@ void prepareDatabaseFile(const std::filesystem::path& path) {
 
 constexpr const char* kFindByLoginId =
     "SELECT user_id, login_id, nickname, logon_secret, money, silver, cash, safe_balance, "
-    "premium_level, premium_until, avatar_kind, avatar_index FROM accounts WHERE login_id = ?1";
+    "premium_level, premium_until, avatar_kind, avatar_index, locked_until FROM accounts WHERE "
+    "login_id = ?1";
 
 Account readAccount(const SqliteStatement& row) {
     Account account;
@@ -60,6 +72,7 @@ Account readAccount(const SqliteStatement& row) {
     account.premiumUntil = row.columnInt(9);
     account.avatarKind = static_cast<std::int32_t>(row.columnInt(10));
     account.avatarIndex = static_cast<std::int32_t>(row.columnInt(11));
+    account.lockedUntil = row.columnInt(12);
     return account;
 }
 
@@ -69,7 +82,8 @@ std::unique_ptr<AccountStore> AccountStore::open(const std::filesystem::path& pa
                                                  const Clock& clock) {
     prepareDatabaseFile(path);
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    const int rc =
+        sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
     SqliteHandle db(raw);
     if (rc != SQLITE_OK) {
         throw StoreError("cannot open " + path.string() + ": " +
@@ -111,6 +125,23 @@ bool AccountStore::nicknameExists(std::string_view nickname) {
     auto query = statements_.use("SELECT 1 FROM accounts WHERE nickname = ?1");
     query->bindBytes(1, nickname);
     return query->step();
+}
+
+void AccountStore::setLockedUntil(std::uint32_t userId, std::int64_t untilUnixSeconds) {
+    auto update = statements_.use("UPDATE accounts SET locked_until = ?1 WHERE user_id = ?2");
+    update->bind(1, untilUnixSeconds).bind(2, static_cast<std::int64_t>(userId));
+    if (update->execute() != SQLITE_DONE) {
+        throw StoreError("the lock-out could not be written");
+    }
+}
+
+bool AccountStore::unlock(std::string_view loginId) {
+    auto update = statements_.use("UPDATE accounts SET locked_until = 0 WHERE login_id = ?1");
+    update->bindBytes(1, loginId);
+    if (update->execute() != SQLITE_DONE) {
+        throw StoreError("the lock-out could not be lifted");
+    }
+    return sqlite3_changes(db_.get()) > 0;
 }
 
 CreateAccountResult AccountStore::createAccount(const NewAccount& account) {
