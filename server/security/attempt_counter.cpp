@@ -56,9 +56,9 @@ int AttemptCounter::count(const std::string& key) {
         found->second = Record{};
     }
     Record& record = found->second;
-    if (record.attempts < settings_.lockOutAttempts + settings_.freeAttempts + 64) {
-        ++record.attempts;
-    }
+    // Far past every limit; only keeps a counter that is never forgotten from overflowing.
+    constexpr int kMostCounted = 1 << 20;
+    record.attempts = std::min(record.attempts + 1, kMostCounted);
     record.lastAttempt = now;
     record.delayedUntil = now + delayAfter(record.attempts);
     return record.attempts;
