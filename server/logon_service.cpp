@@ -101,6 +101,7 @@ void LogonService::onLogon(Session& session, const LogonRequest& request) {
     }
     const std::string address = addressOfPeer(session.peer());
     if (!throttle_.mayTryUnknownId(address)) {
+        counters_.logonsThrottled.fetch_add(1, std::memory_order_relaxed);
         refuseLogon(session, loginId, "address throttled");
         return;
     }
@@ -115,6 +116,7 @@ void LogonService::onLogon(Session& session, const LogonRequest& request) {
     }
     const bool lockedOut = account->lockedUntil > unixSeconds(clock_);
     if (!throttle_.mayChallenge(address, account->userId, lockedOut)) {
+        counters_.logonsThrottled.fetch_add(1, std::memory_order_relaxed);
         refuseLogon(session, loginId, lockedOut ? "account locked out" : "account throttled");
         return;
     }
@@ -346,6 +348,7 @@ bool LogonService::maySignUp(Session& session, const std::string& address,
     if (limit == nullptr) {
         return true;
     }
+    counters_.signUpsLimited.fetch_add(1, std::memory_order_relaxed);
     engine::log("session %llu: sign-up of %s refused (%s sign-up limit)", idOf(session),
                 printableForLog(loginId).c_str(), limit);
     return false;

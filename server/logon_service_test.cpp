@@ -83,6 +83,7 @@ TEST_F(LogonServiceTest, GuessesFromOneAddressEarnAGrowingDelayThatHoldsTheRight
     EXPECT_EQ(logonFrom("127.0.0.1", kPassword), "refused");
     clock_->advance(2s);
     EXPECT_EQ(logonFrom("127.0.0.1", kPassword), "ok");
+    EXPECT_EQ(counters().logonsThrottled.load(), 4u);
 }
 
 // Guesses spread over addresses lock the account; the guessers are held while a clean
@@ -198,6 +199,7 @@ TEST_F(LogonServiceTest, SignUpsAreLimitedPerConnectionAndPerAddressAndPaidByThe
     clock_->advance(1h);
     EXPECT_EQ(signUp(*second), 1);
     EXPECT_EQ(counters().signUps.load(), 5u);
+    EXPECT_EQ(counters().signUpsLimited.load(), 2u);
 
     const auto logon = readLogonReply(connect()->logon("farm00", "pass99"));
     ASSERT_EQ(logon.result, 0);

@@ -18,6 +18,10 @@ struct ServerCounters {
     std::atomic<std::uint64_t> messagesOut{0};
     std::atomic<std::uint64_t> messagesRefusedForPhase{0};  // e.g. a balance query before logon
     std::atomic<std::uint64_t> messagesUnrouted{0};         // opcodes no service serves
+    // Logons answered without a challenge (a delay or a lock-out), and sign-ups refused for the
+    // connection's or the address's limit.
+    std::atomic<std::uint64_t> logonsThrottled{0};
+    std::atomic<std::uint64_t> signUpsLimited{0};
 };
 
 }  // namespace pelora::server
