@@ -18,18 +18,17 @@ std::string describeErrno(const std::filesystem::path& path, const char* what) {
     return std::string(what) + " " + path.string() + ": " + std::strerror(errno);
 }
 
-// The file must exist, be ours to read, and be closed to everyone else before SQLite opens it.
-void prepareDatabaseFile(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        ::close(fd);
-        return;
-    }
-    if (errno != EEXIST) {
-        throw StoreError(describeErrno(path, "cannot create"));
-    }
-    // lstat: a link is judged as itself, not as the file it leads to, which someone else may
-    // be able to read or swap.
+// What a path names: the same device and inode before and after SQLite opens it.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// Judges the name itself (lstat): a link is refused even when the file it leads to is private,
+// since whoever can change the link chooses what the server opens. Directories on the way may
+// be links; they are the operator's.
+FileIdentity checkDatabaseFile(const std::filesystem::path& path) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) {
         throw StoreError(describeErrno(path, "cannot inspect"));
@@ -51,6 +50,18 @@ void prepareDatabaseFile(const std::filesystem::path& path) {
                          ": the accounts database must not be accessible to group or others "
                          "(chmod 600 it)");
     }
+    return {info.st_dev, info.st_ino};
+}
+
+// The file must exist, be ours to read, and be closed to everyone else before SQLite opens it.
+FileIdentity prepareDatabaseFile(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+    } else if (errno != EEXIST) {
+        throw StoreError(describeErrno(path, "cannot create"));
+    }
+    return checkDatabaseFile(path);
 }
 
 constexpr const char* kFindByLoginId =
@@ -80,14 +91,18 @@ Account readAccount(const SqliteStatement& row) {
 
 std::unique_ptr<AccountStore> AccountStore::open(const std::filesystem::path& path,
                                                  const Clock& clock) {
-    prepareDatabaseFile(path);
+    const FileIdentity checked = prepareDatabaseFile(path);
     sqlite3* raw = nullptr;
-    const int rc =
-        sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
+    const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
     SqliteHandle db(raw);
     if (rc != SQLITE_OK) {
         throw StoreError("cannot open " + path.string() + ": " +
                          (raw != nullptr ? sqlite3_errmsg(raw) : "out of memory"));
+    }
+    // Nothing is read or written yet: a name swapped for a link (or another file) between the
+    // check and the open is refused here.
+    if (checkDatabaseFile(path) != checked) {
+        throw StoreError("refusing " + path.string() + ": the file changed while it was opened");
     }
     sqlite3_extended_result_codes(db.get(), 1);
     sqlite3_busy_timeout(db.get(), 5000);

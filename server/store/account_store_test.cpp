@@ -103,6 +103,20 @@ TEST(AccountStore, RefusesALinkInPlaceOfTheDatabase) {
     }
 }
 
+// Only the file's own name is judged: a directory on the way may be a link (as /var/run is to
+// /run on many systems).
+TEST(AccountStore, AcceptsADatabaseInALinkedDirectory) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.path() / "real");
+    std::filesystem::create_directory_symlink(dir.path() / "real", dir.path() / "linked");
+    const auto path = dir.path() / "linked" / "accounts.db";
+    for (int opening = 0; opening < 2; ++opening) {  // created, then reopened
+        auto store = AccountStore::open(path);
+        EXPECT_EQ(store->schemaVersion(), kSchemaVersion);
+    }
+    EXPECT_EQ(modeOf(dir.path() / "real" / "accounts.db"), 0600u);
+}
+
 TEST(AccountStore, KeepsALockOutUntilTheOperatorLiftsIt) {
     TempDir dir;
     const auto path = dir.path() / "accounts.db";
