@@ -4,6 +4,7 @@
 
 #include "server/account_rules.h"
 #include "server/logon_proof.h"
+#include "server/server_config.h"
 
 namespace pelora::server {
 
@@ -37,8 +38,11 @@ std::string addOperatorAccount(AccountStore& store, std::string_view loginId,
     account.loginId = std::string(loginId);
     account.nickname = std::string(nickname);
     account.logonSecret = makeLogonSecret(loginId, password);
-    account.money = 1'000'000;
-    account.silver = 1'000'000;
+    // The same starting balances as a sign-up.
+    const ServerConfig defaults;
+    account.money = defaults.newAccountMoney;
+    account.silver = defaults.newAccountSilver;
+    account.cash = defaults.newAccountCash;
     account.startingBalanceReason = "account add";
     switch (store.createAccount(account)) {
         case CreateAccountResult::kCreated:
@@ -49,6 +53,10 @@ std::string addOperatorAccount(AccountStore& store, std::string_view loginId,
             return "an account with that nickname exists";
     }
     return "unexpected result";
+}
+
+std::string unlockOperatorAccount(AccountStore& store, std::string_view loginId) {
+    return store.unlock(loginId) ? std::string() : "no account has that ID";
 }
 
 }  // namespace pelora::server

@@ -1,5 +1,5 @@
 #pragma once
-// Accounts an operator adds from the command line.
+// Accounts an operator adds (and lock-outs an operator lifts) from the command line.
 
 #include <istream>
 #include <optional>
@@ -16,6 +16,10 @@ std::optional<std::string> readPasswordLine(std::istream& in);
 // Checks the fields and creates the account; returns an empty string or the reason it failed.
 std::string addOperatorAccount(AccountStore& store, std::string_view loginId,
                                std::string_view nickname, std::string_view password);
+
+// Lifts the lock-out that repeated failed logons put on an account; returns an empty string or
+// the reason it failed. A running server's short per-address delays are not touched.
+std::string unlockOperatorAccount(AccountStore& store, std::string_view loginId);
 
 inline constexpr std::size_t kMaxPasswordBytes = 128;
 

@@ -11,6 +11,7 @@ const char* const kUsageText =
     "usage: pelora-server [--db PATH] [--port N] [--bind ADDR] [--edition N]\n"
     "                     [--settings FILE] [--port-file FILE] [--trace-wire]\n"
     "       pelora-server account add --db PATH --id ID --nick NICK [--password-file FILE]\n"
+    "       pelora-server account unlock --db PATH --id ID\n"
     "       pelora-server --help\n"
     "\n"
     "Serves the game on ADDR:N (default 127.0.0.1 and the edition's port; --port 0 takes any\n"
@@ -20,7 +21,8 @@ const char* const kUsageText =
     "--trace-wire logs every message sent and received, field by field (secrets masked).\n"
     "\n"
     "account add creates an account. The password is read from FILE, or from standard input\n"
-    "when no file is given (one line); it is never taken on the command line.\n";
+    "when no file is given (one line); it is never taken on the command line.\n"
+    "account unlock lifts the lock-out that repeated failed logons put on the account ID.\n";
 
 namespace {
 
@@ -73,6 +75,7 @@ bool isOneOf(const std::string& option, std::span<const std::string_view> names)
 constexpr std::string_view kServeOptions[] = {"--db",        "--bind", "--settings",
                                               "--port-file", "--port", "--edition"};
 constexpr std::string_view kAccountAddOptions[] = {"--db", "--id", "--nick", "--password-file"};
+constexpr std::string_view kAccountUnlockOptions[] = {"--db", "--id"};
 
 Command parseServe(const std::vector<std::string>& args) {
     ServeCommand serve;
@@ -158,14 +161,44 @@ Command parseAccountAdd(const std::vector<std::string>& args) {
     return add;
 }
 
+Command parseAccountUnlock(const std::vector<std::string>& args) {
+    AccountUnlockCommand unlock;
+    OptionReader options(args, 2);
+    while (!options.done()) {
+        const std::string option = options.name();
+        if (option == "--help" || option == "-h") {
+            return HelpCommand{};
+        }
+        if (!isOneOf(option, kAccountUnlockOptions)) {
+            return unknownOption(option);
+        }
+        const auto value = options.value();
+        if (!value) {
+            return missingValue(option);
+        }
+        if (option == "--db") {
+            unlock.databasePath = *value;
+        } else if (option == "--id") {
+            unlock.loginId = *value;
+        }
+    }
+    if (unlock.databasePath.empty() || unlock.loginId.empty()) {
+        return UsageError{"account unlock needs --db and --id"};
+    }
+    return unlock;
+}
+
 }  // namespace
 
 Command parseCommandLine(const std::vector<std::string>& args) {
     if (!args.empty() && args[0] == "account") {
-        if (args.size() < 2 || args[1] != "add") {
-            return UsageError{"the account command is: account add"};
+        if (args.size() >= 2 && args[1] == "add") {
+            return parseAccountAdd(args);
         }
-        return parseAccountAdd(args);
+        if (args.size() >= 2 && args[1] == "unlock") {
+            return parseAccountUnlock(args);
+        }
+        return UsageError{"the account commands are: account add, account unlock"};
     }
     return parseServe(args);
 }

@@ -27,13 +27,19 @@ struct AccountAddCommand {
     std::string passwordFile;  // empty: read the password from standard input
 };
 
+struct AccountUnlockCommand {
+    std::string databasePath;
+    std::string loginId;
+};
+
 struct HelpCommand {};
 
 struct UsageError {
     std::string message;
 };
 
-using Command = std::variant<ServeCommand, AccountAddCommand, HelpCommand, UsageError>;
+using Command =
+    std::variant<ServeCommand, AccountAddCommand, AccountUnlockCommand, HelpCommand, UsageError>;
 
 // `args` excludes the program name.
 Command parseCommandLine(const std::vector<std::string>& args);

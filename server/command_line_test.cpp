@@ -43,6 +43,13 @@ TEST(CommandLine, ParsesAccountAdd) {
     EXPECT_EQ(add->loginId, "demo01");
     EXPECT_EQ(add->nickname, "demo");
     EXPECT_EQ(add->passwordFile, "pw");
+
+    const auto unlockCommand =
+        parseCommandLine({"account", "unlock", "--id", "demo01", "--db", "a.db"});
+    const auto* unlock = std::get_if<AccountUnlockCommand>(&unlockCommand);
+    ASSERT_NE(unlock, nullptr);
+    EXPECT_EQ(unlock->databasePath, "a.db");
+    EXPECT_EQ(unlock->loginId, "demo01");
 }
 
 TEST(CommandLine, RefusesBadInvocations) {
@@ -58,6 +65,9 @@ TEST(CommandLine, RefusesBadInvocations) {
         {"account", "remove"},
         {"account", "add", "--db", "a.db", "--id", "x"},
         {"account", "add", "--db", "a.db", "--id", "x", "--nick", "y", "--password", "hunter2"},
+        {"account", "unlock", "--db", "a.db"},
+        {"account", "unlock", "--id", "x"},
+        {"account", "unlock", "--db", "a.db", "--id", "x", "--nick", "y"},
     };
     for (const auto& args : cases) {
         std::string joined;
@@ -163,6 +173,38 @@ TEST(CommandLineBinary, ServeFailsClearlyOnAnUnusableDatabase) {
     const ProcessRun run = runServer("--db '" + db.string() + "' --port 0");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.output.find("chmod 600"), std::string::npos) << run.output;
+
+    // A private 0600 file behind a symbolic link is refused as well, with the reason.
+    const auto real = dir.path() / "real.db";
+    AccountStore::open(real).reset();
+    const auto linked = dir.path() / "linked.db";
+    std::filesystem::create_symlink(real, linked);
+    const ProcessRun viaLink = runServer("--db '" + linked.string() + "' --port 0");
+    EXPECT_EQ(viaLink.exitCode, 1);
+    EXPECT_NE(viaLink.output.find("must not be a symbolic link"), std::string::npos)
+        << viaLink.output;
+}
+
+TEST(CommandLineBinary, AccountUnlockLiftsALockOut) {
+    TempDir dir;
+    const auto db = dir.path() / "accounts.db";
+    {
+        auto store = AccountStore::open(db);
+        NewAccount account;
+        account.loginId = "demo01";
+        account.nickname = "demo";
+        account.logonSecret = "DEMO01:PW";
+        ASSERT_EQ(store->createAccount(account), CreateAccountResult::kCreated);
+        store->setLockedUntil(store->findByLoginId("demo01")->userId, 4'000'000'000LL);
+    }
+    const ProcessRun unlock = runServer("account unlock --db '" + db.string() + "' --id demo01");
+    EXPECT_EQ(unlock.exitCode, 0) << unlock.output;
+    EXPECT_NE(unlock.output.find("account unlocked"), std::string::npos) << unlock.output;
+    EXPECT_EQ(AccountStore::open(db)->findByLoginId("demo01")->lockedUntil, 0);
+
+    const ProcessRun unknown = runServer("account unlock --db '" + db.string() + "' --id nobody");
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_NE(unknown.output.find("no account has that ID"), std::string::npos) << unknown.output;
 }
 
 }  // namespace

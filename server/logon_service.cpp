@@ -37,7 +37,13 @@ LogonReply makeLogonReply(std::uint8_t result, const Account* account, std::int6
 
 LogonService::LogonService(const ServerConfig& config, AccountStore& store,
                            ServerCounters& counters, const Clock& clock, RandomSource& random)
-    : config_(config), store_(store), counters_(counters), clock_(clock), random_(random) {}
+    : config_(config),
+      store_(store),
+      counters_(counters),
+      clock_(clock),
+      random_(random),
+      throttle_(config.logonThrottle, clock),
+      signUpLimiter_(config.signUpLimits, clock) {}
 
 std::span<const ServiceRoute<LogonService>> LogonService::routes() {
     static constexpr ServiceRoute<LogonService> kRoutes[] = {
@@ -70,6 +76,8 @@ void LogonService::onVersionCheck(Session& session, const VersionCheckRequest&) 
 // Answered with a challenge for a known ID, "wrong ID or password" for any other. A player who
 // went back to the login screen logs on again on the same connection: the earlier logon ends
 // first, so the new one must prove itself like any other and gains nothing from the old one.
+// A connection has at most one challenge out: a new logon replaces it, and the replaced one
+// stays counted as unproven, so asking again and again is no way round the throttle.
 void LogonService::onLogon(Session& session, const LogonRequest& request) {
     const std::string& loginId = request.loginId;
 
@@ -81,17 +89,39 @@ void LogonService::onLogon(Session& session, const LogonRequest& request) {
     if (state.phase == LogonPhase::kLoggedIn) {
         endLogon(session);
     }
+    if (state.phase == LogonPhase::kChallengeSent) {
+        engine::log("session %llu: logon for %s replaces the unanswered challenge", idOf(session),
+                    printableForLog(loginId).c_str());
+        state.phase = LogonPhase::kConnected;
+        state.challenge = {};
+        countConnectionFailure(session);
+        if (!session.isOpen()) {
+            return;
+        }
+    }
+    const std::string address = addressOfPeer(session.peer());
+    if (!throttle_.mayTryUnknownId(address)) {
+        counters_.logonsThrottled.fetch_add(1, std::memory_order_relaxed);
+        refuseLogon(session, loginId, "address throttled");
+        return;
+    }
     std::optional<Account> account;
     if (loginId.size() <= kMaxLoginIdBytes) {
         account = store_.findByLoginId(loginId);
     }
     if (!account) {
-        state.phase = LogonPhase::kConnected;
-        counters_.logonsFailed.fetch_add(1, std::memory_order_relaxed);
-        engine::log("session %llu: logon failed for %s (unknown ID)", idOf(session),
-                    printableForLog(loginId).c_str());
-        reply(session, LogonChallengeReply{result::kLogonWrongIdOrPassword}.packet());
+        throttle_.countUnknownId(address);
+        refuseLogon(session, loginId, "unknown ID");
         return;
+    }
+    const bool lockedOut = account->lockedUntil > unixSeconds(clock_);
+    if (!throttle_.mayChallenge(address, account->userId, lockedOut)) {
+        counters_.logonsThrottled.fetch_add(1, std::memory_order_relaxed);
+        refuseLogon(session, loginId, lockedOut ? "account locked out" : "account throttled");
+        return;
+    }
+    if (throttle_.countChallenge(address, account->userId)) {
+        lockOut(session, *account);
     }
     state.phase = LogonPhase::kChallengeSent;
     state.loginId = loginId;
@@ -102,6 +132,29 @@ void LogonService::onLogon(Session& session, const LogonRequest& request) {
     reply(session, LogonChallengeReply{result::kOk, state.challenge}.packet());
 }
 
+void LogonService::refuseLogon(Session& session, const std::string& loginId, const char* why) {
+    session.state().phase = LogonPhase::kConnected;
+    counters_.logonsFailed.fetch_add(1, std::memory_order_relaxed);
+    engine::log("session %llu: logon failed for %s (%s)", idOf(session),
+                printableForLog(loginId).c_str(), why);
+    reply(session, LogonChallengeReply{result::kLogonWrongIdOrPassword}.packet());
+    countConnectionFailure(session);
+}
+
+void LogonService::countConnectionFailure(Session& session) {
+    if (++session.state().failedLogons >= config_.maxFailedLogons) {
+        session.closeAfterFlush("too many failed logons");
+    }
+}
+
+void LogonService::lockOut(Session& session, const Account& account) {
+    const auto seconds = config_.logonThrottle.lockOutFor.count();
+    store_.setLockedUntil(account.userId, unixSeconds(clock_) + seconds);
+    engine::log("session %llu: %s locked out for %lld s after %d unproven logons", idOf(session),
+                printableForLog(account.loginId).c_str(), static_cast<long long>(seconds),
+                config_.logonThrottle.lockOutAttempts);
+}
+
 void LogonService::failLogon(Session& session, std::uint8_t result, const char* why) {
     auto& state = session.state();
     counters_.logonsFailed.fetch_add(1, std::memory_order_relaxed);
@@ -109,11 +162,8 @@ void LogonService::failLogon(Session& session, std::uint8_t result, const char* 
                 printableForLog(state.loginId).c_str(), why);
     state.phase = LogonPhase::kConnected;
     state.challenge = {};
-    ++state.failedLogons;
     reply(session, makeLogonReply(result, nullptr, 0, clock_).packet());
-    if (state.failedLogons >= config_.maxFailedLogons) {
-        session.closeAfterFlush("too many failed logons");
-    }
+    countConnectionFailure(session);
 }
 
 void LogonService::onLogonProof(Session& session, const LogonProofRequest& request) {
@@ -134,6 +184,11 @@ void LogonService::onLogonProof(Session& session, const LogonProofRequest& reque
     if (!logonProofMatches(expected, received)) {
         failLogon(session, result::kLogonWrongIdOrPassword, "wrong password");
         return;
+    }
+    throttle_.countProven(addressOfPeer(session.peer()), account->userId);
+    if (account->lockedUntil != 0) {
+        // The owner proved the password: the lock-out has done its work.
+        store_.setLockedUntil(account->userId, 0);
     }
     kickOlderSession(account->userId, session);
     state.phase = LogonPhase::kLoggedIn;
@@ -167,6 +222,11 @@ void LogonService::kickOlderSession(std::uint32_t userId, const Session& newer) 
 }
 
 void LogonService::onSessionClosed(Session& session) {
+    forgetLoggedIn(session);
+    signUpsBySession_.erase(session.id());
+}
+
+void LogonService::forgetLoggedIn(Session& session) {
     const auto found = loggedIn_.find(session.state().userId);
     if (found != loggedIn_.end() && found->second.lock().get() == &session) {
         loggedIn_.erase(found);
@@ -176,7 +236,7 @@ void LogonService::onSessionClosed(Session& session) {
 void LogonService::endLogon(Session& session) {
     engine::log("session %llu: logon of user %u ends (a new logon starts)", idOf(session),
                 session.state().userId);
-    onSessionClosed(session);
+    forgetLoggedIn(session);
     SessionState& state = session.state();
     state.phase = LogonPhase::kConnected;
     state.loginId.clear();
@@ -239,7 +299,12 @@ void LogonService::onMemberJoin(Session& session, const MemberJoinRequest& reque
         engine::log("session %llu: sign-up after a kick, ignored", idOf(session));
         return;
     }
+    const std::string address = addressOfPeer(session.peer());
     std::uint8_t answer = result::kSignUpRefused;
+    if (!maySignUp(session, address, loginId)) {
+        reply(session, MemberJoinReply{answer}.packet());
+        return;
+    }
     if (!isValidSignUp({loginId, nickname, password, phone})) {
         engine::log("session %llu: sign-up of %s refused (fields break the rules)", idOf(session),
                     printableForLog(loginId).c_str());
@@ -254,6 +319,8 @@ void LogonService::onMemberJoin(Session& session, const MemberJoinRequest& reque
         const auto created = store_.createAccount(account);
         if (created == CreateAccountResult::kCreated) {
             answer = result::kSignUpDone;
+            ++signUpsBySession_[session.id()];
+            signUpLimiter_.countCreated(address);
             counters_.signUps.fetch_add(1, std::memory_order_relaxed);
             engine::log("session %llu: signed up %s", idOf(session),
                         printableForLog(loginId).c_str());
@@ -264,6 +331,27 @@ void LogonService::onMemberJoin(Session& session, const MemberJoinRequest& reque
         }
     }
     reply(session, MemberJoinReply{answer}.packet());
+}
+
+// A sign-up costs the house its starting balances: a connection and an address may each
+// create only a few accounts.
+bool LogonService::maySignUp(Session& session, const std::string& address,
+                             const std::string& loginId) {
+    const char* limit = nullptr;
+    const auto made = signUpsBySession_.find(session.id());
+    const int madeHere = made != signUpsBySession_.end() ? made->second : 0;
+    if (madeHere >= config_.signUpLimits.perSession) {
+        limit = "the connection's";
+    } else if (!signUpLimiter_.mayCreate(address)) {
+        limit = "the address's hourly";
+    }
+    if (limit == nullptr) {
+        return true;
+    }
+    counters_.signUpsLimited.fetch_add(1, std::memory_order_relaxed);
+    engine::log("session %llu: sign-up of %s refused (%s sign-up limit)", idOf(session),
+                printableForLog(loginId).c_str(), limit);
+    return false;
 }
 
 }  // namespace pelora::server

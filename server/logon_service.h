@@ -12,6 +12,8 @@
 #include "net/messages/logon_messages.h"
 #include "server/core/clock.h"
 #include "server/core/random_source.h"
+#include "server/security/logon_throttle.h"
+#include "server/security/sign_up_limiter.h"
 #include "server/server_config.h"
 #include "server/server_counters.h"
 #include "server/session/router.h"
@@ -43,6 +45,14 @@ private:
 
     void reply(Session& session, const CPacket& packet);
     void failLogon(Session& session, std::uint8_t result, const char* why);
+    // Answers a logon with no challenge, as for an unknown ID, so a throttled guesser learns
+    // nothing about the account.
+    void refuseLogon(Session& session, const std::string& loginId, const char* why);
+    // One more unproven logon on this connection; closes it at the limit.
+    void countConnectionFailure(Session& session);
+    void lockOut(Session& session, const Account& account);
+    bool maySignUp(Session& session, const std::string& address, const std::string& loginId);
+    void forgetLoggedIn(Session& session);
     // Back to "connected": the session no longer counts as the account's logged-in one.
     void endLogon(Session& session);
     void kickOlderSession(std::uint32_t userId, const Session& newer);
@@ -54,6 +64,10 @@ private:
     RandomSource& random_;
     // The one logged-in session of each account.
     std::unordered_map<std::uint32_t, std::weak_ptr<Session>> loggedIn_;
+    LogonThrottle throttle_;
+    SignUpLimiter signUpLimiter_;
+    // Accounts each open session has created.
+    std::unordered_map<std::uint64_t, int> signUpsBySession_;
 };
 
 }  // namespace pelora::server

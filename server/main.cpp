@@ -72,6 +72,22 @@ int runAccountAdd(const server::AccountAddCommand& command) {
     return kExitOk;
 }
 
+int runAccountUnlock(const server::AccountUnlockCommand& command) {
+    try {
+        auto store = server::AccountStore::open(command.databasePath);
+        const std::string problem = server::unlockOperatorAccount(*store, command.loginId);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "pelora-server: account not unlocked: %s\n", problem.c_str());
+            return kExitFailure;
+        }
+    } catch (const server::StoreError& e) {
+        std::fprintf(stderr, "pelora-server: %s\n", e.what());
+        return kExitFailure;
+    }
+    std::fprintf(stderr, "pelora-server: account unlocked\n");
+    return kExitOk;
+}
+
 // Written whole under a temporary name and renamed, so a reader never sees half a number.
 bool writePortFile(const std::string& path, std::uint16_t port) {
     const std::string temporary = path + ".tmp";
@@ -140,6 +156,9 @@ int main(int argc, char** argv) {
     }
     if (const auto* add = std::get_if<server::AccountAddCommand>(&command)) {
         return runAccountAdd(*add);
+    }
+    if (const auto* unlock = std::get_if<server::AccountUnlockCommand>(&command)) {
+        return runAccountUnlock(*unlock);
     }
     return runServe(std::get<server::ServeCommand>(command));
 }

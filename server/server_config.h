@@ -11,6 +11,8 @@
 #include <string>
 
 #include "net/scrambler.h"
+#include "server/security/attempt_counter.h"
+#include "server/security/sign_up_limiter.h"
 #include "server/session/session.h"
 
 namespace pelora::server {
@@ -35,7 +37,8 @@ struct ServerConfig {
     std::int64_t newAccountSilver = 1'000'000;
     std::int64_t newAccountCash = 0;
 
-    // Wrong proofs a connection may send before it is closed.
+    // Unproven logons (wrong proofs, replaced or refused challenges, unknown IDs) a connection
+    // may make before it is closed.
     int maxFailedLogons = 5;
     SessionLimits sessionLimits;
 
@@ -53,6 +56,10 @@ struct ServerConfig {
     std::chrono::milliseconds deadlineCheckInterval{std::chrono::seconds(1)};
     // Lines about connections refused for a cap.
     LogLimit refusedConnectionLogLimit{1, std::chrono::seconds(10)};
+    // Unproven logons per account and per remote address: the delay, the lock-out.
+    ThrottleSettings logonThrottle;
+    // Accounts a connection, and an address in an hour, may create.
+    SignUpLimits signUpLimits;
 };
 
 struct EditionServerSettings {

@@ -21,6 +21,10 @@ struct ServerCounters {
     std::atomic<std::uint64_t> connectionsRefused{0};       // over the per-address or total cap
     std::atomic<std::uint64_t> acceptErrors{0};             // failed accepts (e.g. no descriptors)
     std::atomic<std::uint64_t> sessionsTimedOut{0};         // logon, idle or partial-frame deadline
+    // Logons answered without a challenge (a delay or a lock-out), and sign-ups refused for the
+    // connection's or the address's limit.
+    std::atomic<std::uint64_t> logonsThrottled{0};
+    std::atomic<std::uint64_t> signUpsLimited{0};
 };
 
 }  // namespace pelora::server

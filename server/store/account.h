@@ -19,6 +19,7 @@ struct Account {
     std::int64_t premiumUntil = 0;  // Unix seconds; 0 when never premium
     std::int32_t avatarKind = 0;    // 0 a built-in avatar picture, 1 an uploaded photo
     std::int32_t avatarIndex = 0;
+    std::int64_t lockedUntil = 0;  // Unix seconds; logons are held back until then (0: never)
 };
 
 // What a new account starts with.

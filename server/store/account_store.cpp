@@ -18,33 +18,56 @@ std::string describeErrno(const std::filesystem::path& path, const char* what) {
     return std::string(what) + " " + path.string() + ": " + std::strerror(errno);
 }
 
-// The file must exist, be ours to read, and be closed to everyone else before SQLite opens it.
-void prepareDatabaseFile(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        ::close(fd);
-        return;
-    }
-    if (errno != EEXIST) {
-        throw StoreError(describeErrno(path, "cannot create"));
-    }
+// What a path names: the same device and inode before and after SQLite opens it.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// Judges the name itself (lstat): a link is refused even when the file it leads to is private,
+// since whoever can change the link chooses what the server opens. Directories on the way may
+// be links; they are the operator's.
+FileIdentity checkDatabaseFile(const std::filesystem::path& path) {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
+    if (::lstat(path.c_str(), &info) != 0) {
         throw StoreError(describeErrno(path, "cannot inspect"));
+    }
+    if (S_ISLNK(info.st_mode)) {
+        throw StoreError("refusing " + path.string() +
+                         ": the accounts database must not be a symbolic link (give the real "
+                         "file's path)");
     }
     if (!S_ISREG(info.st_mode)) {
         throw StoreError("not a regular file: " + path.string());
+    }
+    if (info.st_nlink > 1) {
+        throw StoreError("refusing " + path.string() +
+                         ": the accounts database has other hard links (it must have one name)");
     }
     if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
         throw StoreError("refusing " + path.string() +
                          ": the accounts database must not be accessible to group or others "
                          "(chmod 600 it)");
     }
+    return {info.st_dev, info.st_ino};
+}
+
+// The file must exist, be ours to read, and be closed to everyone else before SQLite opens it.
+FileIdentity prepareDatabaseFile(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+    } else if (errno != EEXIST) {
+        throw StoreError(describeErrno(path, "cannot create"));
+    }
+    return checkDatabaseFile(path);
 }
 
 constexpr const char* kFindByLoginId =
     "SELECT user_id, login_id, nickname, logon_secret, money, silver, cash, safe_balance, "
-    "premium_level, premium_until, avatar_kind, avatar_index FROM accounts WHERE login_id = ?1";
+    "premium_level, premium_until, avatar_kind, avatar_index, locked_until FROM accounts WHERE "
+    "login_id = ?1";
 
 Account readAccount(const SqliteStatement& row) {
     Account account;
@@ -60,6 +83,7 @@ Account readAccount(const SqliteStatement& row) {
     account.premiumUntil = row.columnInt(9);
     account.avatarKind = static_cast<std::int32_t>(row.columnInt(10));
     account.avatarIndex = static_cast<std::int32_t>(row.columnInt(11));
+    account.lockedUntil = row.columnInt(12);
     return account;
 }
 
@@ -67,13 +91,18 @@ Account readAccount(const SqliteStatement& row) {
 
 std::unique_ptr<AccountStore> AccountStore::open(const std::filesystem::path& path,
                                                  const Clock& clock) {
-    prepareDatabaseFile(path);
+    const FileIdentity checked = prepareDatabaseFile(path);
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
     SqliteHandle db(raw);
     if (rc != SQLITE_OK) {
         throw StoreError("cannot open " + path.string() + ": " +
                          (raw != nullptr ? sqlite3_errmsg(raw) : "out of memory"));
+    }
+    // Nothing is read or written yet: a name swapped for a link (or another file) between the
+    // check and the open is refused here.
+    if (checkDatabaseFile(path) != checked) {
+        throw StoreError("refusing " + path.string() + ": the file changed while it was opened");
     }
     sqlite3_extended_result_codes(db.get(), 1);
     sqlite3_busy_timeout(db.get(), 5000);
@@ -111,6 +140,23 @@ bool AccountStore::nicknameExists(std::string_view nickname) {
     auto query = statements_.use("SELECT 1 FROM accounts WHERE nickname = ?1");
     query->bindBytes(1, nickname);
     return query->step();
+}
+
+void AccountStore::setLockedUntil(std::uint32_t userId, std::int64_t untilUnixSeconds) {
+    auto update = statements_.use("UPDATE accounts SET locked_until = ?1 WHERE user_id = ?2");
+    update->bind(1, untilUnixSeconds).bind(2, static_cast<std::int64_t>(userId));
+    if (update->execute() != SQLITE_DONE) {
+        throw StoreError("the lock-out could not be written");
+    }
+}
+
+bool AccountStore::unlock(std::string_view loginId) {
+    auto update = statements_.use("UPDATE accounts SET locked_until = 0 WHERE login_id = ?1");
+    update->bindBytes(1, loginId);
+    if (update->execute() != SQLITE_DONE) {
+        throw StoreError("the lock-out could not be lifted");
+    }
+    return sqlite3_changes(db_.get()) > 0;
 }
 
 CreateAccountResult AccountStore::createAccount(const NewAccount& account) {

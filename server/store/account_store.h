@@ -33,6 +33,11 @@ public:
     // StoreError for a negative starting balance.
     CreateAccountResult createAccount(const NewAccount& account);
 
+    // Holds the account's logons back until `untilUnixSeconds` (0 lifts the lock-out).
+    void setLockedUntil(std::uint32_t userId, std::int64_t untilUnixSeconds);
+    // The operator's unlock; false when no account has that ID.
+    bool unlock(std::string_view loginId);
+
     Ledger& ledger() { return ledger_; }
     int schemaVersion();
 

@@ -64,6 +64,80 @@ TEST(AccountStore, RefusesADatabaseOthersCanRead) {
     EXPECT_EQ(modeOf(path), 0644u);  // refused, not silently changed
 }
 
+// A link in place of the file is refused even when the file it reaches is a private 0600 one,
+// and the message says why; the file itself is left alone.
+TEST(AccountStore, RefusesALinkInPlaceOfTheDatabase) {
+    struct Case {
+        const char* name;
+        void (*link)(const std::filesystem::path& real, const std::filesystem::path& path);
+        const char* says;
+    };
+    const Case cases[] = {
+        {"symbolic link",
+         [](const auto& real, const auto& path) { std::filesystem::create_symlink(real, path); },
+         "must not be a symbolic link"},
+        {"dangling symbolic link",
+         [](const auto&, const auto& path) {
+             std::filesystem::create_symlink(path.parent_path() / "nowhere.db", path);
+         },
+         "must not be a symbolic link"},
+        {"hard link",
+         [](const auto& real, const auto& path) { std::filesystem::create_hard_link(real, path); },
+         "other hard links"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const auto real = dir.path() / "real.db";
+        AccountStore::open(real).reset();
+        ASSERT_EQ(modeOf(real), 0600u);
+        const auto path = dir.path() / "accounts.db";
+        c.link(real, path);
+        try {
+            AccountStore::open(path);
+            ADD_FAILURE() << c.name << " was accepted";
+        } catch (const StoreError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos)
+                << c.name << ": " << e.what();
+        }
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "nowhere.db")) << c.name;
+    }
+}
+
+// Only the file's own name is judged: a directory on the way may be a link (as /var/run is to
+// /run on many systems).
+TEST(AccountStore, AcceptsADatabaseInALinkedDirectory) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.path() / "real");
+    std::filesystem::create_directory_symlink(dir.path() / "real", dir.path() / "linked");
+    const auto path = dir.path() / "linked" / "accounts.db";
+    for (int opening = 0; opening < 2; ++opening) {  // created, then reopened
+        auto store = AccountStore::open(path);
+        EXPECT_EQ(store->schemaVersion(), kSchemaVersion);
+    }
+    EXPECT_EQ(modeOf(dir.path() / "real" / "accounts.db"), 0600u);
+}
+
+TEST(AccountStore, KeepsALockOutUntilTheOperatorLiftsIt) {
+    TempDir dir;
+    const auto path = dir.path() / "accounts.db";
+    {
+        auto store = AccountStore::open(path);
+        ASSERT_EQ(store->createAccount(newAccount("alpha1", "alpha")),
+                  CreateAccountResult::kCreated);
+        ASSERT_EQ(store->createAccount(newAccount("beta01", "beta")),
+                  CreateAccountResult::kCreated);
+        const auto alpha = store->findByLoginId("alpha1");
+        EXPECT_EQ(alpha->lockedUntil, 0);
+        store->setLockedUntil(alpha->userId, 1'900'000'000);
+    }
+    auto store = AccountStore::open(path);
+    EXPECT_EQ(store->findByLoginId("alpha1")->lockedUntil, 1'900'000'000);
+    EXPECT_EQ(store->findByLoginId("beta01")->lockedUntil, 0);
+    EXPECT_TRUE(store->unlock("alpha1"));
+    EXPECT_EQ(store->findByLoginId("alpha1")->lockedUntil, 0);
+    EXPECT_FALSE(store->unlock("ALPHA1"));
+}
+
 TEST(AccountStore, RefusesASchemaNewerThanItKnows) {
     TempDir dir;
     const auto path = dir.path() / "accounts.db";

@@ -84,9 +84,13 @@ void addLedger(sqlite3* db, Transaction& open, Ledger& ledger) {
     }
 }
 
+void addLockOut(sqlite3* db, Transaction&, Ledger&) {
+    executeFixedSql(db, "ALTER TABLE accounts ADD COLUMN locked_until INTEGER NOT NULL DEFAULT 0");
+}
+
 // Entry v moves the schema from version v to version v + 1.
 using UpgradeStep = void (*)(sqlite3*, Transaction&, Ledger&);
-constexpr UpgradeStep kUpgradeSteps[] = {createAccounts, addLedger};
+constexpr UpgradeStep kUpgradeSteps[] = {createAccounts, addLedger, addLockOut};
 static_assert(std::size(kUpgradeSteps) == kSchemaVersion);
 
 }  // namespace

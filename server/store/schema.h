@@ -5,6 +5,7 @@
 //   1  accounts (the balances are columns of each account)
 //   2  pools (the house, jackpot pools, table pots) and the ledger; every balance that version
 //      1 held gets an opening row from the house
+//   3  accounts.locked_until: the end of a lock-out after repeated failed logons
 
 #include <sqlite3.h>
 
@@ -12,7 +13,7 @@
 
 namespace pelora::server {
 
-inline constexpr int kSchemaVersion = 2;
+inline constexpr int kSchemaVersion = 3;
 
 int readSchemaVersion(sqlite3* db);
 

@@ -30,6 +30,15 @@ public:
         socket_.connect({boost::asio::ip::make_address("127.0.0.1"), port});
     }
 
+    // Connects from `localAddress` (another loopback address such as 127.0.0.2), as a client
+    // on another machine would appear.
+    LoopbackClient(std::uint16_t port, const ScramblerKey& key, const std::string& localAddress)
+        : socket_(io_), key_(key), decoder_(key) {
+        socket_.open(boost::asio::ip::tcp::v4());
+        socket_.bind({boost::asio::ip::make_address(localAddress), 0});
+        socket_.connect({boost::asio::ip::make_address("127.0.0.1"), port});
+    }
+
     void send(const CPacket& packet) { sendRaw(buildFrame(packet, key_)); }
 
     void sendRaw(const std::vector<std::uint8_t>& bytes) {
