@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/base/log.h"
+#include "net/messages/logon_messages.h"
 #include "net/opcodes.h"
 #include "server/game_server.h"
 #include "server/testing/server_fixture.h"
@@ -270,6 +271,8 @@ TEST_F(GameServerLimitsTest, AFloodOfIgnoredMessagesWritesABoundedLog) {
     const Case cases[] = {
         {0xFFF0, "not served, ignored", "more unserved opcodes not logged"},
         {OP_CS_CASH_QUERY, "needs the session logged in", "more requests refused for the phase"},
+        {OP_CS_LOGON_PROOF, "logon proof without a challenge",
+         "more refused logon or sign-up steps"},
     };
     config_.sessionLimits.logLimit = {3, 10s};
     ManualClock& clock = startOnManualClock();
@@ -278,7 +281,12 @@ TEST_F(GameServerLimitsTest, AFloodOfIgnoredMessagesWritesABoundedLog) {
         clearLines();
         auto client = connect();
         const auto sendMany = [&](int count) {
-            const auto frame = buildFrame(CPacket(c.opcode), config_.scrambler);
+            // A proof needs its 20 bytes to be read at all; the other two carry nothing.
+            CPacket message(c.opcode);
+            if (c.opcode == OP_CS_LOGON_PROOF) {
+                message = LogonProofRequest{}.packet();
+            }
+            const auto frame = buildFrame(message, config_.scrambler);
             std::vector<std::uint8_t> burst;
             for (int i = 0; i < count; ++i) {
                 burst.insert(burst.end(), frame.begin(), frame.end());

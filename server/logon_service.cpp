@@ -83,7 +83,9 @@ void LogonService::onLogon(Session& session, const LogonRequest& request) {
 
     auto& state = session.state();
     if (state.phase == LogonPhase::kKicked) {
-        engine::log("session %llu: logon after a kick, ignored", idOf(session));
+        if (session.admitLog(SessionLogKind::kRefusedRequest)) {
+            engine::log("session %llu: logon after a kick, ignored", idOf(session));
+        }
         return;
     }
     if (state.phase == LogonPhase::kLoggedIn) {
@@ -171,7 +173,9 @@ void LogonService::onLogonProof(Session& session, const LogonProofRequest& reque
 
     auto& state = session.state();
     if (state.phase != LogonPhase::kChallengeSent) {
-        engine::log("session %llu: logon proof without a challenge, ignored", idOf(session));
+        if (session.admitLog(SessionLogKind::kRefusedRequest)) {
+            engine::log("session %llu: logon proof without a challenge, ignored", idOf(session));
+        }
         return;
     }
     // Read again: the account may have changed (or gone) since the challenge.
@@ -296,7 +300,9 @@ void LogonService::onMemberJoin(Session& session, const MemberJoinRequest& reque
     // A logged-in player may sign a new account up from the login screen: it is the same as
     // doing so on a fresh connection, and the session stays logged in as it was.
     if (session.state().phase == LogonPhase::kKicked) {
-        engine::log("session %llu: sign-up after a kick, ignored", idOf(session));
+        if (session.admitLog(SessionLogKind::kRefusedRequest)) {
+            engine::log("session %llu: sign-up after a kick, ignored", idOf(session));
+        }
         return;
     }
     const std::string address = addressOfPeer(session.peer());
@@ -306,8 +312,10 @@ void LogonService::onMemberJoin(Session& session, const MemberJoinRequest& reque
         return;
     }
     if (!isValidSignUp({loginId, nickname, password, phone})) {
-        engine::log("session %llu: sign-up of %s refused (fields break the rules)", idOf(session),
-                    printableForLog(loginId).c_str());
+        if (session.admitLog(SessionLogKind::kRefusedRequest)) {
+            engine::log("session %llu: sign-up of %s refused (fields break the rules)",
+                        idOf(session), printableForLog(loginId).c_str());
+        }
     } else {
         NewAccount account{loginId,
                            nickname,
@@ -325,9 +333,11 @@ void LogonService::onMemberJoin(Session& session, const MemberJoinRequest& reque
             engine::log("session %llu: signed up %s", idOf(session),
                         printableForLog(loginId).c_str());
         } else {
-            engine::log("session %llu: sign-up of %s refused (%s taken)", idOf(session),
-                        printableForLog(loginId).c_str(),
-                        created == CreateAccountResult::kLoginIdTaken ? "ID" : "nickname");
+            if (session.admitLog(SessionLogKind::kRefusedRequest)) {
+                engine::log("session %llu: sign-up of %s refused (%s taken)", idOf(session),
+                            printableForLog(loginId).c_str(),
+                            created == CreateAccountResult::kLoginIdTaken ? "ID" : "nickname");
+            }
         }
     }
     reply(session, MemberJoinReply{answer}.packet());
@@ -349,8 +359,10 @@ bool LogonService::maySignUp(Session& session, const std::string& address,
         return true;
     }
     counters_.signUpsLimited.fetch_add(1, std::memory_order_relaxed);
-    engine::log("session %llu: sign-up of %s refused (%s sign-up limit)", idOf(session),
-                printableForLog(loginId).c_str(), limit);
+    if (session.admitLog(SessionLogKind::kRefusedRequest)) {
+        engine::log("session %llu: sign-up of %s refused (%s sign-up limit)", idOf(session),
+                    printableForLog(loginId).c_str(), limit);
+    }
     return false;
 }
 

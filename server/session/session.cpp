@@ -34,6 +34,8 @@ const char* suppressedName(SessionLogKind kind) {
             return "unserved opcodes";
         case SessionLogKind::kWrongPhase:
             return "requests refused for the phase";
+        case SessionLogKind::kRefusedRequest:
+            return "refused logon or sign-up steps";
         case SessionLogKind::kCount:
             break;
     }

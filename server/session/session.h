@@ -49,7 +49,9 @@ struct SessionLimits {
 };
 
 // Log lines a peer can provoke at will; each kind is rate-limited per session.
-enum class SessionLogKind { kUnservedOpcode, kWrongPhase, kCount };
+// kRefusedRequest: a logon or sign-up step refused without closing the session (a proof without
+// a challenge, a sign-up over a limit or against the rules, anything after a kick).
+enum class SessionLogKind { kUnservedOpcode, kWrongPhase, kRefusedRequest, kCount };
 
 class Session : public std::enable_shared_from_this<Session> {
 public:
