@@ -143,7 +143,6 @@ struct BoundCase {
 
 // A small message with a seat, a card and a counted list, to hold the bounded helpers.
 struct SeatCardCount {
-    static constexpr uint16_t kOpcode = 999;
     int32_t seat = 0;
     uint8_t card = 0;
     uint16_t count = 0;
