@@ -25,10 +25,10 @@ void ListView::pushBackDefaultItem() {
 }
 
 void ListView::pushBackCustomItem(std::shared_ptr<Widget> item) {
-    insertCustomItem(std::move(item), items_.size());
+    insertCustomItem(item, items_.size());
 }
 
-void ListView::insertCustomItem(std::shared_ptr<Widget> item, size_t index) {
+void ListView::insertCustomItem(const std::shared_ptr<Widget>& item, size_t index) {
     if (!item || item->getParent() != nullptr) {
         return;
     }

@@ -32,7 +32,7 @@ public:
     void pushBackDefaultItem();
     void pushBackCustomItem(std::shared_ptr<Widget> item);
     // An index past the end appends.
-    void insertCustomItem(std::shared_ptr<Widget> item, size_t index);
+    void insertCustomItem(const std::shared_ptr<Widget>& item, size_t index);
     // An index out of range is ignored.
     void removeItem(size_t index);
     void removeLastItem();

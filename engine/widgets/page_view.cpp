@@ -13,10 +13,10 @@ PageView::PageView() {
 }
 
 void PageView::addPage(std::shared_ptr<Widget> page) {
-    insertPage(std::move(page), pages_.size());
+    insertPage(page, pages_.size());
 }
 
-void PageView::insertPage(std::shared_ptr<Widget> page, size_t index) {
+void PageView::insertPage(const std::shared_ptr<Widget>& page, size_t index) {
     if (!page || page->getParent() != nullptr) {
         return;
     }

@@ -21,7 +21,7 @@ public:
     const char* typeName() const override { return "PageView"; }
 
     void addPage(std::shared_ptr<Widget> page);
-    void insertPage(std::shared_ptr<Widget> page, size_t index);
+    void insertPage(const std::shared_ptr<Widget>& page, size_t index);
     void removePage(const std::shared_ptr<Widget>& page);
     void removePageAtIndex(size_t index);
     void removeAllPages();
