@@ -5,6 +5,24 @@
 # go into <target>_bench when PELORA_BENCH is on. TSAN marks modules whose tests start the
 # network thread: `./dev test --tsan` runs those under ThreadSanitizer. Files named main.cpp are left to the module's
 # own executables.
+#
+# Every test executable precompiles the headers nearly all of its files parse (PELORA_PCH), and
+# the test executables of TSAN modules join `pelora_tsan_tests`, the one target the
+# ThreadSanitizer tree builds.
+
+# GoogleTest and the standard headers are in every test file; Asio and nlohmann/json come in
+# through the network, server and layout headers that most of the larger tests include.
+set(PELORA_TEST_PCH_HEADERS
+  <gtest/gtest.h> <gmock/gmock.h>
+  <algorithm> <array> <cstdint> <filesystem> <functional> <map> <memory> <mutex> <optional>
+  <string> <string_view> <thread> <vector>
+  <boost/asio/io_context.hpp> <boost/asio/ip/tcp.hpp> <boost/asio/write.hpp>
+  <nlohmann/json.hpp>)
+
+if(NOT TARGET pelora_tsan_tests)
+  add_custom_target(pelora_tsan_tests)
+endif()
+
 function(pelora_module)
   cmake_parse_arguments(M "TSAN" "NAME" "DIRS;DEPS;TEST_DEPS;EXCLUDE" ${ARGN})
   set(sources)
@@ -50,6 +68,12 @@ function(pelora_module)
       set(label ${M_NAME}_tsan)
     endif()
     gtest_discover_tests(${M_NAME}_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${label})
+    if(M_TSAN)
+      add_dependencies(pelora_tsan_tests ${M_NAME}_tests)
+    endif()
+    if(PELORA_PCH)
+      target_precompile_headers(${M_NAME}_tests PRIVATE ${PELORA_TEST_PCH_HEADERS})
+    endif()
   endif()
   if(PELORA_BENCH AND benches)
     add_executable(${M_NAME}_bench ${benches})
