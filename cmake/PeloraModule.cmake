@@ -6,9 +6,12 @@
 # network thread: `./dev test --tsan` runs those under ThreadSanitizer. Files named main.cpp are left to the module's
 # own executables.
 #
-# Every test executable precompiles the headers nearly all of its files parse (PELORA_PCH), and
-# the test executables of TSAN modules join `pelora_tsan_tests`, the one target the
-# ThreadSanitizer tree builds.
+# The test executables of TSAN modules join `pelora_tsan_tests`, the one target the
+# ThreadSanitizer tree builds. In the sanitizer trees the test files themselves are compiled
+# without optimisation: the code under test keeps the tree's level, and the test bodies, which
+# run once, compile in about two thirds of the time. With clang they also precompile the headers
+# nearly every test file parses (PELORA_PCH); GCC at these flags spends its time in the back
+# end, and loading its precompiled headers costs about what the parse saves, so it goes without.
 
 # GoogleTest and the standard headers are in every test file; Asio and nlohmann/json come in
 # through the network, server and layout headers that most of the larger tests include.
@@ -71,7 +74,10 @@ function(pelora_module)
     if(M_TSAN)
       add_dependencies(pelora_tsan_tests ${M_NAME}_tests)
     endif()
-    if(PELORA_PCH)
+    if(PELORA_SANITIZE OR PELORA_TSAN)
+      target_compile_options(${M_NAME}_tests PRIVATE -O0)
+    endif()
+    if(PELORA_PCH AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
       target_precompile_headers(${M_NAME}_tests PRIVATE ${PELORA_TEST_PCH_HEADERS})
     endif()
   endif()
