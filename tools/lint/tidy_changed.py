@@ -32,7 +32,7 @@ def merge_base():
 
 def changed_lines(base):
     """{path: [[first, last], ...]} of the lines added since base (committed or not)."""
-    diff = git("diff", "-U0", "--no-color", "--diff-filter=AM", base, "--", "*.cpp", "*.h")
+    diff = git("diff", "-U0", "--no-color", "--diff-filter=AMR", base, "--", "*.cpp", "*.h")
     lines = {}
     path = None
     for line in diff.splitlines():
