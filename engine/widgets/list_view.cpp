@@ -24,7 +24,7 @@ void ListView::pushBackDefaultItem() {
     pushBackCustomItem(std::static_pointer_cast<Widget>(model_->clone()));
 }
 
-void ListView::pushBackCustomItem(std::shared_ptr<Widget> item) {
+void ListView::pushBackCustomItem(const std::shared_ptr<Widget>& item) {
     insertCustomItem(item, items_.size());
 }
 

@@ -12,7 +12,7 @@ PageView::PageView() {
     setTouchEnabled(true);
 }
 
-void PageView::addPage(std::shared_ptr<Widget> page) {
+void PageView::addPage(const std::shared_ptr<Widget>& page) {
     insertPage(page, pages_.size());
 }
 
