@@ -3,6 +3,8 @@
 // hand-shake with the host, the purchase and exchange results, the sign-up result, the
 // deposit-request result and the jackpot table.
 
+#include "net/messages/economy_messages.h"
+
 #include <algorithm>
 
 #include "app/game_main.h"
@@ -11,8 +13,8 @@
 #include "app/text/message_catalogue.h"
 #include "engine/base/log.h"
 #include "host/host_calls.h"
-#include "net/opcodes.h"
-#include "net/packet.h"
+#include "net/messages/account_messages.h"
+#include "net/messages/result_codes.h"
 #include "ui/mail_list_view.h"
 #include "ui/popup_ids.h"
 
@@ -49,28 +51,20 @@ CMailListView* shownMailBox(CGameMain& main) {
 
 }  // namespace
 
-// OP_SC_MAIL_LIST
-//   records until the payload ends:
-//     int32  mail id
-//     int32  kind
-//     int64  amount
-//     string text (EUC-KR)
+// A list cut inside a record keeps the records before it; the badge and the mailbox still
+// follow what was kept.
 void CGameMain::On_MailList(CPacket& packet) {
+    std::optional<MailList> list = MailList::read(packet);
+    if (!list) {
+        return;
+    }
     m_MailList.clear();
-    try {
-        while (packet.hasRemaining()) {
-            PRESENT_ITEM_INFO item;
-            item.mailId = packet.read<int32_t>();
-            item.kind = packet.read<int32_t>();
-            item.amount = packet.read<int64_t>();
-            packet >> item.text;
-            item.reserved = 0;
-            m_MailList.push_back(std::move(item));
-        }
-    } catch (const CPacketException&) {
-        // A list cut inside a record keeps the records before it; the badge and the mailbox
-        // still follow what was kept.
-        engine::log("OP_SC_MAIL_LIST: cut after %zu records", m_MailList.size());
+    for (MailRecord& mail : list->mails) {
+        m_MailList.push_back(PRESENT_ITEM_INFO{.mailId = mail.mailId,
+                                               .text = std::move(mail.text),
+                                               .amount = mail.amount,
+                                               .reserved = 0,
+                                               .kind = mail.kind});
     }
 
     refreshMailBadge();
@@ -82,14 +76,13 @@ void CGameMain::On_MailList(CPacket& packet) {
     engine::log("OP_SC_MAIL_LIST");
 }
 
-// OP_SC_ACCEPT_PRESENT
-//   uint8 result
-//   int32 mail id
 void CGameMain::On_AcceptPresent(CPacket& packet) {
-    const uint8_t result = packet.read<uint8_t>();
-    const int32_t mailId = packet.read<int32_t>();
-
-    if (result != 0) {
+    const std::optional<AcceptPresentReply> reply = AcceptPresentReply::read(packet);
+    if (!reply) {
+        return;
+    }
+    const int32_t mailId = reply->mailId;
+    if (reply->result != result::kOk) {
         toast(kTextReceiveFailed);
     } else {
         auto found =
@@ -106,14 +99,16 @@ void CGameMain::On_AcceptPresent(CPacket& packet) {
     SetInputEnable(true);
 }
 
-// OP_SC_SEND_PRESENT
-//   uint8 result
 void CGameMain::On_SendPresent(CPacket& packet) {
-    const uint8_t result = packet.read<uint8_t>();
-    if (result == 0) {
+    const std::optional<SendPresentReply> reply = SendPresentReply::read(packet);
+    if (!reply) {
+        return;
+    }
+    const uint8_t result = reply->result;
+    if (result == result::kOk) {
         toast(shownMessage(kMsgPresentSent));
         closeCurrentScreenPopup();
-    } else if (result == 2) {
+    } else if (result == result::kPresentUserNotFound) {
         toast(shownMessage(kMsgUserNotFound));
     } else {
         toast(shownMessage(kMsgPresentFailed));
@@ -121,12 +116,15 @@ void CGameMain::On_SendPresent(CPacket& packet) {
     SetInputEnable(true);
 }
 
-// OP_SC_PRESENT_NICK_CHECK, OP_SC_MEMBER_CHECK
-//   uint8 result
+// OP_SC_PRESENT_NICK_CHECK and OP_SC_MEMBER_CHECK share the layout.
 // The answer goes to the dialog that asked (its check-result callback); without one it is
 // ignored.
 void CGameMain::On_NameCheck(CPacket& packet) {
-    const uint8_t result = packet.read<uint8_t>();
+    const std::optional<MemberCheckReply> reply = MemberCheckReply::read(packet);
+    if (!reply) {
+        return;
+    }
+    const uint8_t result = reply->result;
     // A copy: the dialog may put a new callback in place while this one runs.
     if (std::function<void(uint8_t)> callback = m_CheckResultCallback) {
         callback(result);
@@ -134,91 +132,92 @@ void CGameMain::On_NameCheck(CPacket& packet) {
     SetInputEnable(true);
 }
 
-// OP_SC_INAPP_KEY
-//   string the store's public key
 void CGameMain::On_InAppKey(CPacket& packet) {
-    std::string publicKey;
-    packet >> publicKey;
+    const std::optional<InAppKeyReply> reply = InAppKeyReply::read(packet);
+    if (!reply) {
+        return;
+    }
+    const std::string& publicKey = reply->publicKey;
     engine::log("Public Key : %s", publicKey.c_str());
     InitInAppByJNI(publicKey);
 }
 
-// OP_SC_INAPP_BUY
-//   string payload
-//   string item name
 void CGameMain::On_InAppBuy(CPacket& packet) {
-    std::string payload;
-    std::string itemName;
-    packet >> payload >> itemName;
+    const std::optional<InAppBuyNotice> notice = InAppBuyNotice::read(packet);
+    if (!notice) {
+        return;
+    }
+    const std::string& payload = notice->payload;
+    const std::string& itemName = notice->itemName;
     // The payload vouches for the purchase: only its size reaches the log.
     engine::log("PayLoad : (%zu bytes)", payload.size());
     engine::log("itemName : %s", itemName.c_str());
     BuyItemByJNI(payload, itemName);
 }
 
-// OP_SC_INAPP_PAYLOAD_CHECK
-//   uint8 result
 void CGameMain::On_InAppPayloadCheck(CPacket& packet) {
-    const uint8_t result = packet.read<uint8_t>();
-    if (result == 0) {
+    const std::optional<InAppPayloadCheckReply> reply = InAppPayloadCheckReply::read(packet);
+    if (reply && reply->result == result::kOk) {
         RequestPayloadSuccess();
     }
 }
 
-// OP_SC_BUY_RESULT
-//   uint8 result
 void CGameMain::On_BuyResult(CPacket& packet) {
-    const uint8_t result = packet.read<uint8_t>();
-    toast(result == 0 ? kTextBuySuccess : kTextBuyFail);
+    const std::optional<BuyResultReply> reply = BuyResultReply::read(packet);
+    if (!reply) {
+        return;
+    }
+    toast(reply->result == result::kOk ? kTextBuySuccess : kTextBuyFail);
     SetInputEnable(true);
 }
 
-// OP_SC_EXCHANGE_RESULT (213 and 215 alike)
-//   uint8 result
+// OP_SC_EXCHANGE_RESULT and OP_SC_EXCHANGE_RESULT_2 share the layout and the reaction.
 void CGameMain::On_ExchangeResult(CPacket& packet) {
-    const uint8_t result = packet.read<uint8_t>();
-    toast(result == 0 ? kTextExchangeSuccess : kTextExchangeFail);
+    const std::optional<ExchangeResultReply> reply = ExchangeResultReply::read(packet);
+    if (!reply) {
+        return;
+    }
+    toast(reply->result == result::kOk ? kTextExchangeSuccess : kTextExchangeFail);
     SetInputEnable(true);
 }
 
-// OP_SC_MEMBER_JOIN
-//   uint8 result
 // Result 0 reports the ID as taken and every other result as a success; that is how the
 // server answers, so the reading stays as it is.
 void CGameMain::On_MemberJoin(CPacket& packet) {
-    const uint8_t result = packet.read<uint8_t>();
-    if (result == 0) {
+    const std::optional<MemberJoinReply> reply = MemberJoinReply::read(packet);
+    if (!reply) {
+        return;
+    }
+    const uint8_t result = reply->result;
+    if (result == result::kSignUpRefused) {
         toast(shownMessage(kMsgIdInUse));
     } else {
         if (std::shared_ptr<engine::Node> signUp = GetUI_Ptr(popup::kMemberJoin)) {
             signUp->setVisible(false);
         }
         toast(shownMessage(kMsgSignUpSucceeded));
-        if (result == 2) {
+        if (result == result::kSignUpDoneSignUpsClosed) {
             toast(shownMessage(kMsgSignUpClosed));
         }
     }
     SetInputEnable(true);
 }
 
-// OP_SC_DEPOSIT_REQUEST
-//   no payload
-void CGameMain::On_DepositRequest() {
+void CGameMain::On_DepositRequest(CPacket&) {
     SetInputEnable(true);
     toast(shownMessage(kMsgDepositRequested));
     closeCurrentScreenPopup();
 }
 
-// OP_SC_JACKPOT_TABLE
-//   records until the payload ends:
-//     int64 value
-//     int32 index (0..12; others are skipped)
+// Indexes outside the table are skipped.
 void CGameMain::On_JackpotTable(CPacket& packet) {
-    while (packet.hasRemaining()) {
-        const int64_t value = packet.read<int64_t>();
-        const int32_t index = packet.read<int32_t>();
-        if (index >= 0 && index < kJackpotValueCount) {
-            m_GameValues[static_cast<size_t>(index)] = value;
+    const std::optional<JackpotTable> table = JackpotTable::read(packet);
+    if (!table) {
+        return;
+    }
+    for (const JackpotRecord& record : table->values) {
+        if (record.index >= 0 && record.index < kJackpotValueCount) {
+            m_GameValues[static_cast<size_t>(record.index)] = record.value;
         }
     }
 }

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "app/builtin_popups.h"
 #include "app/edition.h"
+#include "app/saved_login.h"
 #include "app/scene_factory.h"
 #include "app/scene_ids.h"
 #include "app/text/message_catalogue.h"
@@ -21,12 +21,14 @@
 #include "engine/widgets/image_view.h"
 #include "host/host_calls.h"
 #include "host/native_callbacks.h"
+#include "net/messages/economy_messages.h"
+#include "net/messages/logon_messages.h"
+#include "net/messages/room_messages.h"
 #include "net/network_manager.h"
-#include "net/opcodes.h"
 #include "net/packet.h"
 #include "rules/stake_tables.h"
-#include "scenes/entry/login.h"
 #include "ui/chat_lines.h"
+#include "ui/gui_event_sink.h"
 #include "ui/popup_factory.h"
 #include "ui/popup_ids.h"
 #include "ui/ui_manager.h"
@@ -43,12 +45,16 @@ CGameMain::CGameMain()
     : m_EditionId(edition::kBuildEdition),
       m_DisconnectQueue(std::make_shared<DisconnectNoticeQueue>()) {
     g_GameMain = this;
+    setGuiEventSink(this);
 }
 
 CGameMain::~CGameMain() {
     if (g_GameMain == this) {
         host::setNativeCallbackHandlers({});
         g_GameMain = nullptr;
+    }
+    if (guiEventSink() == this) {
+        setGuiEventSink(nullptr);
     }
 }
 
@@ -185,7 +191,6 @@ void CGameMain::initUI_Manager() {
     if (m_UIManager) {
         return;
     }
-    registerBuiltinPopups();
     std::shared_ptr<CUI_Manager> manager = engine::create<CUI_Manager>();
     if (!manager) {
         engine::log("initUI_Manager: the popup manager failed to initialise");
@@ -270,9 +275,7 @@ void CGameMain::OnGUIEvent(int id, int /*unused*/, void* context) {
                 engine::log("OnGUIEvent: accept present without a mail id");
                 break;
             }
-            CPacket packet(OP_CS_ACCEPT_PRESENT);
-            packet.append<int32_t>(*static_cast<const int32_t*>(context));
-            SendPacket(packet);
+            SendPacket(AcceptPresentRequest{*static_cast<const int32_t*>(context)});
             SetInputEnable(false);
             break;
         }
@@ -301,12 +304,12 @@ void CGameMain::SendPacket(CPacket& packet) {
 }
 
 void CGameMain::SendPing() {
-    CPacket packet(OP_CS_PING);
+    CPacket packet = PingRequest{}.packet();
     CNetworkManager::GetInstance()->SendPacket(packet);
 }
 
 void CGameMain::Send_VersionCheck() {
-    CPacket packet(OP_CS_VERSION_CHECK);
+    CPacket packet = VersionCheckRequest{}.packet();
     CNetworkManager::GetInstance()->SendPacket(packet);
 }
 
@@ -329,23 +332,14 @@ void CGameMain::DispatchPacket(CPacket& packet) {
 }
 
 void CGameMain::Send_LogIn() {
-    // string login ID, int32 1, int32 0
-    CPacket packet(OP_CS_LOGON);
-    packet << m_LoginID;
-    packet.append<int32_t>(1);
-    packet.append<int32_t>(0);
-    SendPacket(packet);
+    SendPacket(LogonRequest{.loginId = m_LoginID});
     SetInputEnable(false);
 }
 
 void CGameMain::Send_ChangeGame(int gameKind, int channel) {
     m_GameKind = gameKind;
     m_Channel = channel;
-    // int32 game kind, int32 channel
-    CPacket packet(OP_CS_CHANGE_GAME);
-    packet.append<int32_t>(gameKind);
-    packet.append<int32_t>(channel);
-    SendPacket(packet);
+    SendPacket(ChangeGameRequest{gameKind, channel});
     SetInputEnable(false);
 }
 
@@ -373,43 +367,31 @@ void CGameMain::SendMakeRoom(int stakeIndex, const std::string& title, const std
         return;
     }
 
-    m_RoomTitle = title;
-    m_RoomPassword = password;
-    m_RoomFlagA = 0;
-    m_RoomMaxPlayers = static_cast<uint16_t>(players);
-    m_RoomEnterMoney = enterMoney;
-    m_RoomLimitMoney = limitMoney;
-    m_RoomStakeMoney = stakeMoney;
-    m_RoomFlagB = 0;
-    m_RoomFlagC = 0;
+    m_Room.title = title;
+    m_Room.password = password;
+    m_Room.flagA = 0;
+    m_Room.maxPlayers = static_cast<uint16_t>(players);
+    m_Room.enterMoney = enterMoney;
+    m_Room.limitMoney = limitMoney;
+    m_Room.stakeMoney = stakeMoney;
+    m_Room.flagB = 0;
+    m_Room.flagC = 0;
 
-    // string title, string password, uint8 0, uint16 maximum players, int64 enter money,
-    // int64 limit money, int32 stake index, uint8 0, uint8 0
-    CPacket packet(OP_CS_MAKE_ROOM);
-    packet << title << password;
-    packet.append<uint8_t>(0);
-    packet.append<uint16_t>(m_RoomMaxPlayers);
-    packet.append<int64_t>(enterMoney);
-    packet.append<int64_t>(limitMoney);
-    packet.append<int32_t>(stakeIndex);
-    packet.append<uint8_t>(0);
-    packet.append<uint8_t>(0);
-    SendPacket(packet);
+    SendPacket(MakeRoomRequest{.title = title,
+                               .password = password,
+                               .maxPlayers = m_Room.maxPlayers,
+                               .enterMoney = enterMoney,
+                               .limitMoney = limitMoney,
+                               .stakeIndex = stakeIndex});
     SetInputEnable(false);
 }
 
 void CGameMain::SendCheckPayLoad(const std::string& payload) {
-    // string payload
-    CPacket packet(OP_CS_INAPP_PAYLOAD_CHECK);
-    packet << payload;
-    SendPacket(packet);
+    SendPacket(InAppPayloadCheckRequest{payload});
 }
 
 void CGameMain::SendInAppFinish(const std::string& first, const std::string& second) {
-    // string, string
-    CPacket packet(OP_CS_INAPP_FINISH);
-    packet << first << second;
-    SendPacket(packet);
+    SendPacket(InAppFinishRequest{first, second});
 }
 
 void CGameMain::SendImageFile(const std::string& path) {
@@ -428,32 +410,29 @@ void CGameMain::SendImageFile(const std::string& path) {
     }
     try {
         // int32 1, int32 1, int32 n, n bytes of the picture file
-        CPacket upload(OP_CS_PROFILE_PHOTO_UPLOAD);
-        upload.append<int32_t>(1);
-        upload.append<int32_t>(1);
-        upload.append<int32_t>(static_cast<int32_t>(picture.size()));
-        upload.append(picture.data(), static_cast<uint32_t>(picture.size()));
-        SendPacket(upload);
+        const auto length = static_cast<int32_t>(picture.size());
+        SendPacket(ProfilePhotoUpload{.length = length, .picture = std::move(picture)});
     } catch (const CPacketException&) {
         engine::log("SendImageFile: picture does not fit a packet; not sent");
         return;
     }
     // int32 user id: ask for the new picture back.
-    CPacket request(OP_CS_PROFILE_PHOTO_REQ);
-    request.append<uint32_t>(My_Infomation.userId);
-    SendPacket(request);
+    SendPacket(ProfilePhotoRequest{My_Infomation.userId});
 }
 
 void CGameMain::SendAvatarPickerDone() {
-    CPacket packet(OP_CS_AVATAR_PICKER_DONE);
-    SendPacket(packet);
+    SendPacket(AvatarPickerDone{});
 }
 
 void CGameMain::LogInFromWebDialog(const std::string& loginId, const std::string& password) {
     engine::log("Call Sned LoginInfo");
     SetInputEnable(false);
     // The same as the login form: save the login, then send the logon.
-    CLogIn().ConnectServer(loginId, password);
+    saveLogin(loginId, password);
+    engine::log("LogIn : %s", loginId.c_str());
+    m_LoginID = loginId;
+    m_LoginPassword = password;
+    Send_LogIn();
 }
 
 // ---- input, sound, pictures -----------------------------------------------------------------
@@ -487,32 +466,13 @@ void CGameMain::SetAvatarImage(engine::ui::ImageView* imageView, int index) {
     imageView->loadTexture(name, engine::ui::TextureResType::PLIST);
 }
 
-namespace {
-
-void cachePicture(const std::string& key, engine::Image image) {
-    engine::TexturePtr texture = engine::TextureCache::instance().addImage(key, std::move(image));
-    engine::SpriteFrameCache& frames = engine::SpriteFrameCache::instance();
-    frames.removeSpriteFrameByName(key);
-    if (engine::SpriteFramePtr frame = engine::SpriteFrame::createWithTexture(key, texture)) {
-        frames.addSpriteFrame(frame, key);
-    }
-}
-
-void forgetPicture(const std::string& key) {
-    engine::TextureCache::instance().removeTextureForKey(key);
-    engine::SpriteFrameCache::instance().removeSpriteFrameByName(key);
-}
-
-}  // namespace
-
 void CGameMain::createProfileSprite(uint32_t userId, int32_t length, const uint8_t* bytes) {
     // The length comes from the server: nothing to decode unless it names real bytes.
     if (bytes == nullptr || length <= 0) {
         return;
     }
     const bool own = userId == My_Infomation.userId;
-    const std::string key = std::to_string(userId);
-    if (!own && engine::TextureCache::instance().getTextureForKey(key)) {
+    if (!own && m_ProfileRing.holds(userId)) {
         return;
     }
 
@@ -522,19 +482,11 @@ void CGameMain::createProfileSprite(uint32_t userId, int32_t length, const uint8
         engine::log("createProfileSprite: the picture of user %u does not decode", userId);
         return;
     }
-
     if (own) {
-        cachePicture(kOwnProfileKey, std::move(*image));
-        return;
+        m_ProfileRing.storeOwn(std::move(*image));
+    } else {
+        m_ProfileRing.store(userId, std::move(*image));
     }
-
-    uint32_t& slot = m_ProfileRing[m_ProfileRingCursor];
-    if (slot != 0) {
-        forgetPicture(std::to_string(slot));
-    }
-    slot = userId;
-    cachePicture(key, std::move(*image));
-    m_ProfileRingCursor = (m_ProfileRingCursor + 1) % kProfileRingSize;
 }
 
 bool CGameMain::IsNeedGameUpdate(int required) const {

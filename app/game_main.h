@@ -11,15 +11,20 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "app/current_room.h"
 #include "app/disconnect_notice_queue.h"
 #include "app/my_infomation.h"
 #include "app/present_item_info.h"
+#include "app/profile_picture_ring.h"
 #include "engine/core/geometry.h"
 #include "engine/core/scene.h"
+#include "net/packet.h"
 #include "net/packet_handler.h"
+#include "ui/gui_event_sink.h"
 #include "ui/ui_base.h"
 
 class CPacket;
@@ -40,16 +45,15 @@ enum GuiEventId : int32_t {
     kGuiEventGoLogin = 6,
 };
 
-class CGameMain : public engine::Layer, public CPacketHandler {
+class CGameMain : public engine::Layer, public CPacketHandler, public CGuiEventSink {
 public:
     static constexpr int kJackpotValueCount = 13;
-    static constexpr int kProfileRingSize = 50;
     static constexpr float kPingInterval = 5.0f;
     // The largest picture one upload frame can carry: a 20000-byte payload less its three
     // int32 fields.
     static constexpr size_t kMaxUploadPictureBytes = 19988;
     // The key of the player's own profile picture in the texture and sprite-frame caches.
-    static constexpr const char* kOwnProfileKey = "UserProfileImage";
+    static constexpr const char* kOwnProfileKey = ProfilePictureRing::kOwnKey;
 
     CGameMain();
     ~CGameMain() override;
@@ -75,7 +79,7 @@ public:
     // The switch happens at the start of the next update; the last request of a frame wins.
     void setNextScene(int id) { m_PendingSceneId = id; }
     void Load_GameRoom() { setNextScene(10); }
-    CUI_Base* GetCurrentScene() const { return m_CurScene.get(); }
+    CUI_Base* GetCurrentScene() const override { return m_CurScene.get(); }
 
     // ---- popups -------------------------------------------------------------------------
     // The popup manager is made once, by initUI_Manager (the loading screen calls it) or by
@@ -101,10 +105,17 @@ public:
     void SetShopMoney();
 
     // GUI event of a message-box button: the id, an ignored second value, the box's context.
-    void OnGUIEvent(int id, int unused, void* context);
+    void OnGUIEvent(int id, int unused, void* context) override;
 
     // ---- network ------------------------------------------------------------------------
     void SendPacket(CPacket& packet);
+    // Any message of the message layer (net/messages/).
+    template <class Message>
+    requires requires { Message::kOpcode; }
+    void SendPacket(const Message& message) {
+        CPacket packet = message.packet();
+        SendPacket(packet);
+    }
     static void SendPing();
     // Any thread.
     void AddErrorMessage(int code) { m_DisconnectQueue->push(code); }
@@ -127,7 +138,7 @@ public:
     // ---- input, sound, pictures ---------------------------------------------------------
     // Pauses (false) or resumes (true) every touch listener of this controller and, recursively,
     // of every screen and popup below it.
-    void SetInputEnable(bool enable);
+    void SetInputEnable(bool enable) override;
     void Sound_Play(const std::string& path);
     void pauseEffect(unsigned id);
     void SetAvatarImage(engine::ui::ImageView* imageView, int index);
@@ -142,17 +153,7 @@ public:
     // writes each.
     _MY_INFOMATION My_Infomation;
 
-    uint32_t m_RoomNumber = 0;
-    std::string m_RoomTitle;  // EUC-KR
-    std::string m_RoomPassword;
-    uint8_t m_RoomFlagA = 0;
-    uint16_t m_RoomMaxPlayers = 0;
-    int64_t m_RoomEnterMoney = 0;
-    int64_t m_RoomLimitMoney = 0;
-    int64_t m_RoomStakeMoney = 0;
-    uint8_t m_RoomFlagB = 0;
-    uint8_t m_RoomFlagC = 0;
-    int32_t m_MySeatNumber = 0;
+    CurrentRoom m_Room;
 
     int32_t m_EditionId;  // the build's edition
     int32_t m_GameKind = 6;
@@ -184,12 +185,17 @@ public:
     // Set by a dialog before it asks the server to check a name; called with the result.
     std::function<void(uint8_t)> m_CheckResultCallback;
 
-    int32_t m_ProfileRingCursor = 0;
-    // User ids whose pictures hold the 50 cache slots (0: free). Unsigned like the ids
-    // themselves, so an id above 2^31 names the same cache key it was stored under.
-    std::array<uint32_t, kProfileRingSize> m_ProfileRing{};
+    // Other players' pictures in 50 cache slots, and the player's own.
+    ProfilePictureRing m_ProfileRing;
 
 private:
+    // One row of the global route table: the opcode and the handler that reads its message.
+    struct GlobalRoute {
+        uint16_t opcode;
+        void (CGameMain::*handler)(CPacket&);
+    };
+    static std::span<const GlobalRoute> globalRoutes();
+
     // The global messages (logon, account, economy), after the current screen saw the packet.
     void DispatchGlobal(CPacket& packet);
 
@@ -208,6 +214,7 @@ private:
     void On_ExtraInfo(CPacket& packet);
     void On_Chat(CPacket& packet);
     void On_Unnamed60(CPacket& packet);
+    void On_InputEnable(CPacket& packet);
 
     // Room replies that take the player to a table (app/room_messages.cpp).
     void On_MakeRoom(CPacket& packet);
@@ -226,7 +233,7 @@ private:
     void On_BuyResult(CPacket& packet);
     void On_ExchangeResult(CPacket& packet);
     void On_MemberJoin(CPacket& packet);
-    void On_DepositRequest();
+    void On_DepositRequest(CPacket& packet);
     void On_JackpotTable(CPacket& packet);
     // The mail badge of the channel screen or the lobby, whichever is current.
     void refreshMailBadge();

@@ -1,96 +1,64 @@
 // The main controller's global message handler: every received message, after the current
-// screen has read what it wanted from it (one shared read position). Each handler reads its
-// fields, then checks, then acts; a message shorter than its layout throws CPacketException,
-// which DispatchPacket catches, dropping the rest of that message.
+// screen has read what it wanted from it (one shared read position). The route table names the
+// handler of each opcode; each handler reads its message whole through the message layer (a
+// malformed message is logged and dropped there), then checks, then acts.
+
+#include <algorithm>
+#include <array>
 
 #include "app/game_main.h"
 #include "net/opcodes.h"
 #include "net/packet.h"
 
-void CGameMain::DispatchGlobal(CPacket& packet) {
-    switch (packet.opcode()) {
+std::span<const CGameMain::GlobalRoute> CGameMain::globalRoutes() {
+    static constexpr auto kRoutes = std::to_array<GlobalRoute>({
         // Logon and account.
-        case OP_SC_LOGON_CHALLENGE:
-            On_LogonChallenge(packet);
-            break;
-        case OP_SC_LOGON_PROOF:
-            On_LogonProof(packet);
-            break;
-        case OP_SC_CHAT:
-            On_Chat(packet);
-            break;
-        case OP_SC_UNUSED_60:
-            On_Unnamed60(packet);
-            break;
-        case OP_SC_KICK_NOTICE:
-            On_KickNotice(packet);
-            break;
-        case OP_SC_CHANGE_GAME:
-            On_ChangeGame(packet);
-            break;
-        case OP_SC_ENTER_GAME:
-            On_EnterGame(packet);
-            break;
-        case OP_SC_EXTRA_INFO:
-            On_ExtraInfo(packet);
-            break;
-        case OP_SC_INPUT_ENABLE:
-            SetInputEnable(true);
-            break;
+        {OP_SC_LOGON_CHALLENGE, &CGameMain::On_LogonChallenge},
+        {OP_SC_LOGON_PROOF, &CGameMain::On_LogonProof},
+        {OP_SC_CHAT, &CGameMain::On_Chat},
+        {OP_SC_UNUSED_60, &CGameMain::On_Unnamed60},
+        {OP_SC_KICK_NOTICE, &CGameMain::On_KickNotice},
+        {OP_SC_CHANGE_GAME, &CGameMain::On_ChangeGame},
+        {OP_SC_ENTER_GAME, &CGameMain::On_EnterGame},
+        {OP_SC_EXTRA_INFO, &CGameMain::On_ExtraInfo},
+        {OP_SC_INPUT_ENABLE, &CGameMain::On_InputEnable},
 
         // Rooms.
-        case OP_SC_MAKE_ROOM:
-            On_MakeRoom(packet);
-            break;
-        case OP_SC_JOIN_ROOM:
-            On_JoinRoom(packet);
-            break;
-        case OP_SC_MOVE_ROOM:
-            On_MoveRoom(packet);
-            break;
+        {OP_SC_MAKE_ROOM, &CGameMain::On_MakeRoom},
+        {OP_SC_JOIN_ROOM, &CGameMain::On_JoinRoom},
+        {OP_SC_MOVE_ROOM, &CGameMain::On_MoveRoom},
 
         // Economy.
-        case OP_SC_JACKPOT_TABLE:
-            On_JackpotTable(packet);
-            break;
-        case OP_SC_INAPP_BUY:
-            On_InAppBuy(packet);
-            break;
-        case OP_SC_INAPP_PAYLOAD_CHECK:
-            On_InAppPayloadCheck(packet);
-            break;
-        case OP_SC_EXCHANGE_RESULT:
-        case OP_SC_EXCHANGE_RESULT_2:
-            On_ExchangeResult(packet);
-            break;
-        case OP_SC_INAPP_KEY:
-            On_InAppKey(packet);
-            break;
-        case OP_SC_MAIL_LIST:
-            On_MailList(packet);
-            break;
-        case OP_SC_PRESENT_NICK_CHECK:
-        case OP_SC_MEMBER_CHECK:
-            On_NameCheck(packet);
-            break;
-        case OP_SC_SEND_PRESENT:
-            On_SendPresent(packet);
-            break;
-        case OP_SC_ACCEPT_PRESENT:
-            On_AcceptPresent(packet);
-            break;
-        case OP_SC_MEMBER_JOIN:
-            On_MemberJoin(packet);
-            break;
-        case OP_SC_BUY_RESULT:
-            On_BuyResult(packet);
-            break;
-        case OP_SC_DEPOSIT_REQUEST:
-            On_DepositRequest();
-            break;
+        {OP_SC_JACKPOT_TABLE, &CGameMain::On_JackpotTable},
+        {OP_SC_INAPP_BUY, &CGameMain::On_InAppBuy},
+        {OP_SC_INAPP_PAYLOAD_CHECK, &CGameMain::On_InAppPayloadCheck},
+        {OP_SC_EXCHANGE_RESULT, &CGameMain::On_ExchangeResult},
+        {OP_SC_EXCHANGE_RESULT_2, &CGameMain::On_ExchangeResult},
+        {OP_SC_INAPP_KEY, &CGameMain::On_InAppKey},
+        {OP_SC_MAIL_LIST, &CGameMain::On_MailList},
+        {OP_SC_PRESENT_NICK_CHECK, &CGameMain::On_NameCheck},
+        {OP_SC_MEMBER_CHECK, &CGameMain::On_NameCheck},
+        {OP_SC_SEND_PRESENT, &CGameMain::On_SendPresent},
+        {OP_SC_ACCEPT_PRESENT, &CGameMain::On_AcceptPresent},
+        {OP_SC_MEMBER_JOIN, &CGameMain::On_MemberJoin},
+        {OP_SC_BUY_RESULT, &CGameMain::On_BuyResult},
+        {OP_SC_DEPOSIT_REQUEST, &CGameMain::On_DepositRequest},
+        // OP_SC_VERSION_CHECK and OP_SC_MAIN_URL belong to the loading screen; 235 carries
+        // nothing to act on.
+    });
+    return kRoutes;
+}
 
-        // OP_SC_VERSION_CHECK belongs to the loading screen; 235 carries nothing to act on.
-        default:
-            break;
+void CGameMain::DispatchGlobal(CPacket& packet) {
+    const std::span<const GlobalRoute> routes = globalRoutes();
+    const auto route = std::find_if(routes.begin(), routes.end(), [&](const GlobalRoute& r) {
+        return r.opcode == packet.opcode();
+    });
+    if (route != routes.end()) {
+        (this->*route->handler)(packet);
     }
+}
+
+void CGameMain::On_InputEnable(CPacket&) {
+    SetInputEnable(true);
 }

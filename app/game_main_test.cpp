@@ -20,6 +20,7 @@
 #include "app/edition.h"
 #include "app/scene_factory.h"
 #include "app/scene_ids.h"
+#include "app/startup/screen_registry.h"
 #include "app/testing/log_capture.h"
 #include "engine/base/log.h"
 #include "engine/base/main_queue.h"
@@ -150,6 +151,8 @@ protected:
                 return std::make_shared<ProbeScreen>(id, journal_, !failingInit_.count(id));
             });
         }
+        // The real dialogs, as the launch registers them.
+        registerBuiltinPopups();
 
         root_ = CGameMain::createScene();
         ASSERT_NE(root_, nullptr);
@@ -509,7 +512,7 @@ TEST_F(GameMainTest, TheFiftyFirstPictureEvictsTheOldest) {
         EXPECT_NE(textures.getTextureForKey(std::to_string(firstId + i)), nullptr) << i;
         EXPECT_NE(frames.getSpriteFrameByName(std::to_string(firstId + i)), nullptr) << i;
     }
-    EXPECT_EQ(main_->m_ProfileRingCursor, 1);
+    EXPECT_EQ(main_->m_ProfileRing.cursor(), 1);
     EXPECT_EQ(textures.textureCount(), 50u);
 }
 
@@ -522,7 +525,7 @@ TEST_F(GameMainTest, OnlyTheOwnPictureIsEverReplaced) {
     main_->createProfileSprite(8, static_cast<int32_t>(small.size()), small.data());
     main_->createProfileSprite(8, static_cast<int32_t>(large.size()), large.data());
     EXPECT_EQ(textures.getTextureForKey("8")->width, 2) << "a cached picture is kept";
-    EXPECT_EQ(main_->m_ProfileRingCursor, 1) << "and takes no second slot";
+    EXPECT_EQ(main_->m_ProfileRing.cursor(), 1) << "and takes no second slot";
 
     main_->createProfileSprite(7, static_cast<int32_t>(small.size()), small.data());
     main_->createProfileSprite(7, static_cast<int32_t>(large.size()), large.data());
@@ -533,7 +536,7 @@ TEST_F(GameMainTest, OnlyTheOwnPictureIsEverReplaced) {
     EXPECT_EQ(frame->rect.width, 4);
     EXPECT_EQ(frame->rect.height, 3);
     EXPECT_EQ(textures.getTextureForKey("7"), nullptr);
-    EXPECT_EQ(main_->m_ProfileRingCursor, 1) << "the own picture takes no slot";
+    EXPECT_EQ(main_->m_ProfileRing.cursor(), 1) << "the own picture takes no slot";
 }
 
 TEST_F(GameMainTest, PictureBytesThatAreNotAPictureCacheNothing) {
@@ -544,7 +547,7 @@ TEST_F(GameMainTest, PictureBytesThatAreNotAPictureCacheNothing) {
     main_->createProfileSprite(10, -5, picture.data());
     main_->createProfileSprite(11, 0, picture.data());
     EXPECT_EQ(engine::TextureCache::instance().textureCount(), 0u);
-    EXPECT_EQ(main_->m_ProfileRingCursor, 0);
+    EXPECT_EQ(main_->m_ProfileRing.cursor(), 0);
 }
 
 TEST_F(GameMainTest, GameUpdateIsNeededUpToTheEditionsClientVersion) {
@@ -669,7 +672,7 @@ TEST_F(GameMainTest, MakeRoomChecksTheBalanceOfTheChannel) {
     desktop.install();
     connect();
     main_->m_GameKind = 6;
-    main_->m_RoomTitle = "old";
+    main_->m_Room.title = "old";
 
     // Channel 0 counts silver: 500 against an enter money of 20,000.
     main_->m_Channel = 0;
@@ -677,7 +680,7 @@ TEST_F(GameMainTest, MakeRoomChecksTheBalanceOfTheChannel) {
     main_->My_Infomation.money = 1'000'000'000;
     main_->SendMakeRoom(0, "table", "", 9);
     EXPECT_THAT(desktop.toasts(), ElementsAre("Тоглоомын мөнгө хүрэлцэхгүй байна."));
-    EXPECT_EQ(main_->m_RoomTitle, "old") << "the current room keeps its values";
+    EXPECT_EQ(main_->m_Room.title, "old") << "the current room keeps its values";
 
     // Channel 1 counts money.
     main_->m_Channel = 1;
@@ -698,9 +701,9 @@ TEST_F(GameMainTest, MakeRoomChecksTheBalanceOfTheChannel) {
     EXPECT_EQ(make.read<uint8_t>(), 0);
     EXPECT_EQ(make.read<uint8_t>(), 0);
     EXPECT_FALSE(make.hasRemaining());
-    EXPECT_EQ(main_->m_RoomTitle, "table");
-    EXPECT_EQ(main_->m_RoomStakeMoney, 200'000);
-    EXPECT_EQ(main_->m_RoomMaxPlayers, 9);
+    EXPECT_EQ(main_->m_Room.title, "table");
+    EXPECT_EQ(main_->m_Room.stakeMoney, 200'000);
+    EXPECT_EQ(main_->m_Room.maxPlayers, 9);
 }
 
 TEST_F(GameMainTest, BigTwoRoomsSeatAtMostFour) {
@@ -709,7 +712,7 @@ TEST_F(GameMainTest, BigTwoRoomsSeatAtMostFour) {
     main_->m_Channel = 1;
     main_->My_Infomation.money = 1'000'000'000;
     main_->SendMakeRoom(0, "t", "", 6);
-    EXPECT_EQ(main_->m_RoomMaxPlayers, 4);
+    EXPECT_EQ(main_->m_Room.maxPlayers, 4);
 }
 
 TEST_F(GameMainTest, MakeRoomSendsTheSeatCountOfItsGameKindAndWaitsForTheReply) {
@@ -742,7 +745,7 @@ TEST_F(GameMainTest, MakeRoomSendsTheSeatCountOfItsGameKindAndWaitsForTheReply) 
         make >> title >> password;
         make.read<uint8_t>();
         EXPECT_EQ(make.read<uint16_t>(), c.sent);
-        EXPECT_EQ(main_->m_RoomMaxPlayers, c.sent);
+        EXPECT_EQ(main_->m_Room.maxPlayers, c.sent);
         EXPECT_TRUE(main_->areListenersPaused()) << "input waits for the make-room reply";
     }
 }

@@ -52,17 +52,17 @@ protected:
     }
 
     void expectCurrentRoom(const Room& room) {
-        EXPECT_EQ(main_->m_RoomNumber, room.number);
-        EXPECT_EQ(main_->m_RoomTitle, room.title);
-        EXPECT_EQ(main_->m_RoomPassword, room.password);
-        EXPECT_EQ(main_->m_RoomFlagA, room.flagA);
-        EXPECT_EQ(main_->m_RoomMaxPlayers, room.maxPlayers);
-        EXPECT_EQ(main_->m_RoomEnterMoney, room.enterMoney);
-        EXPECT_EQ(main_->m_RoomLimitMoney, room.limitMoney);
-        EXPECT_EQ(main_->m_RoomStakeMoney, room.stakeMoney);
-        EXPECT_EQ(main_->m_RoomFlagB, room.flagB);
-        EXPECT_EQ(main_->m_RoomFlagC, room.flagC);
-        EXPECT_EQ(main_->m_MySeatNumber, room.seat);
+        EXPECT_EQ(main_->m_Room.number, room.number);
+        EXPECT_EQ(main_->m_Room.title, room.title);
+        EXPECT_EQ(main_->m_Room.password, room.password);
+        EXPECT_EQ(main_->m_Room.flagA, room.flagA);
+        EXPECT_EQ(main_->m_Room.maxPlayers, room.maxPlayers);
+        EXPECT_EQ(main_->m_Room.enterMoney, room.enterMoney);
+        EXPECT_EQ(main_->m_Room.limitMoney, room.limitMoney);
+        EXPECT_EQ(main_->m_Room.stakeMoney, room.stakeMoney);
+        EXPECT_EQ(main_->m_Room.flagB, room.flagB);
+        EXPECT_EQ(main_->m_Room.flagC, room.flagC);
+        EXPECT_EQ(main_->m_Room.seatNumber, room.seat);
     }
 
     CGameMessageBox* shownBox() const {
@@ -112,7 +112,7 @@ TEST_F(RoomMessagesTest, ARefusedJoinGivesInputBackAndExplainsTwoResults) {
                           {3, "이미 마스터가 들어가 있습니다."},
                           {1, nullptr},
                           {9, nullptr}};
-    main_->m_RoomNumber = 5;
+    main_->m_Room.number = 5;
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.result));
         if (CGameMessageBox* box = shownBox()) {
@@ -134,7 +134,7 @@ TEST_F(RoomMessagesTest, ARefusedJoinGivesInputBackAndExplainsTwoResults) {
             EXPECT_EQ(shownBox(), nullptr);
         }
         EXPECT_EQ(main_->m_CurSceneId, kSceneLobby);
-        EXPECT_EQ(main_->m_RoomNumber, 5u);
+        EXPECT_EQ(main_->m_Room.number, 5u);
     }
 }
 
@@ -147,22 +147,22 @@ TEST_F(RoomMessagesTest, AJoinReplyCutInsideTheRoomBlockChangesNothing) {
     deliver(join);
     runOneMoreFrame();
     EXPECT_EQ(main_->m_GameKind, 6);
-    EXPECT_EQ(main_->m_RoomNumber, 0u);
+    EXPECT_EQ(main_->m_Room.number, 0u);
     EXPECT_EQ(main_->m_CurSceneId, kSceneLobby);
 }
 
 TEST_F(RoomMessagesTest, TheMakeRoomReplySeatsTheMakerAndOpensTheTable) {
-    main_->m_MySeatNumber = 4;
+    main_->m_Room.seatNumber = 4;
     main_->SetInputEnable(false);
     CPacket refused(OP_SC_MAKE_ROOM);
     refused.append<uint8_t>(1);
     deliver(refused);
     runOneMoreFrame();
-    EXPECT_EQ(main_->m_MySeatNumber, 0);
+    EXPECT_EQ(main_->m_Room.seatNumber, 0);
     EXPECT_FALSE(inputPaused());
     EXPECT_EQ(main_->m_CurSceneId, kSceneLobby);
 
-    main_->m_MySeatNumber = 4;
+    main_->m_Room.seatNumber = 4;
     main_->SetInputEnable(false);
     CPacket made(OP_SC_MAKE_ROOM);
     made.append<uint8_t>(0);
@@ -170,9 +170,9 @@ TEST_F(RoomMessagesTest, TheMakeRoomReplySeatsTheMakerAndOpensTheTable) {
     made.append<uint32_t>(4'000'000'000u);
     deliver(made);
     runOneMoreFrame();
-    EXPECT_EQ(main_->m_MySeatNumber, 0);
+    EXPECT_EQ(main_->m_Room.seatNumber, 0);
     EXPECT_EQ(main_->m_GameKind, 7);
-    EXPECT_EQ(main_->m_RoomNumber, 4'000'000'000u);
+    EXPECT_EQ(main_->m_Room.number, 4'000'000'000u);
     EXPECT_EQ(main_->m_CurSceneId, kSceneBigTwo);
     EXPECT_TRUE(inputPaused());
 }

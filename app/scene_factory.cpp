@@ -3,8 +3,6 @@
 #include <map>
 
 #include "app/scene_ids.h"
-#include "scenes/entry/loading.h"
-#include "scenes/entry/login_scene.h"
 
 namespace {
 
@@ -38,19 +36,6 @@ std::shared_ptr<CUI_Base> constructScene(int32_t id) {
         return nullptr;
     }
     return found->second();
-}
-
-void registerBuiltinScenes() {
-    // A screen already registered (a test's stand-in) is kept.
-    auto add = [](int32_t id, SceneFactory factory) {
-        if (!hasScene(id)) {
-            registerScene(id, std::move(factory));
-        }
-    };
-    // The screens join here as they arrive, one line each, for example:
-    //   add(kSceneLoading, [] { return std::make_shared<Loading>(); });
-    add(kSceneLoading, [] { return std::make_shared<Loading>(); });
-    add(kSceneLogin, [] { return std::make_shared<CLogInScene>(); });
 }
 
 void clearScenesForTesting() {

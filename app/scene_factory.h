@@ -1,7 +1,7 @@
 #pragma once
-// Screens by id. Each screen registers how to construct itself under its id (see
-// registerBuiltinScenes); the main controller asks for a fresh screen at every switch and runs
-// its init() itself.
+// Screens by id. The launch registers how to construct each screen under its id (see
+// app/startup/screen_registry.h); the main controller asks for a fresh screen at every switch
+// and runs its init() itself.
 
 #include <cstdint>
 #include <functional>
@@ -20,11 +20,6 @@ bool hasScene(int32_t id);
 // A newly constructed (not yet initialised) screen for `id`; nullptr when the id is unknown,
 // no screen is registered for it, or its factory made nothing.
 std::shared_ptr<CUI_Base> constructScene(int32_t id);
-
-// Registers every screen the client has. The one place a new screen is added: screens live in
-// static libraries, where a self-registering object would be dropped by the linker. Ids that
-// already have a screen keep it; safe to call more than once.
-void registerBuiltinScenes();
 
 // Forgets every registration (tests build their own table).
 void clearScenesForTesting();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/scene_ids.h"
+#include "app/startup/screen_registry.h"
 
 namespace {
 

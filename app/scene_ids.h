@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "net/messages/game_kinds.h"
+
 enum SceneId : int32_t {
     kSceneNone = 0,
     kSceneLoading = 1,     // Loading
@@ -14,14 +16,6 @@ enum SceneId : int32_t {
     kSceneBigTwo = 11,     // CRoom_BigTwo
     kSceneBaccarat = 12,   // CRoom_Baccarat
     kSceneBlackjack = 13,  // CRoom_Blackjack
-};
-
-// Game kinds as the server numbers them.
-enum GameKind : int32_t {
-    kGameHoldem = 6,
-    kGameBigTwo = 7,
-    kGameBaccarat = 8,
-    kGameBlackjack = 9,
 };
 
 // Whether `id` is one of the screens above (kSceneNone is not).

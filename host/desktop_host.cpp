@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "engine/base/log.h"
+#include "engine/window/toast_overlay.h"
 #include "host/host_bridge.h"
 #include "host/host_calls.h"
 
@@ -49,6 +50,7 @@ void DesktopHost::install() {
     bridge.registerStaticMethod(kHostActivityClass, kMakeToast, kSigString,
                                 [this](const HostArgs& a) {
                                     engine::log("Toast: %s", text(a, 0).c_str());
+                                    engine::ToastOverlay::instance().post(text(a, 0));
                                     std::lock_guard lock(mutex_);
                                     toasts_.push_back(text(a, 0));
                                     calls_.push_back({kMakeToast, {text(a, 0)}});

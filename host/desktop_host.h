@@ -1,6 +1,7 @@
 #pragma once
 // The host on Linux desktop and headless runs: answers every out-call of the client through the
-// host bridge. Toasts are logged ("Toast: %s") and kept (tests read them; a window draws them);
+// host bridge. Toasts are logged ("Toast: %s"), kept (tests read them) and posted to the
+// toast overlay, which a window draws above the scene;
 // pages, the store and the screen switch are logged and recorded. The purchase payload stays
 // out of the log: it vouches for a purchase.
 

@@ -11,6 +11,7 @@
 #include "app/text/message_catalogue.h"
 #include "app/text/str_conv.h"
 #include "engine/base/log.h"
+#include "engine/window/toast_overlay.h"
 #include "host/host_bridge.h"
 #include "host/host_calls.h"
 
@@ -25,9 +26,11 @@ protected:
             std::lock_guard lock(logMutex);
             logLines.emplace_back(line);
         });
+        engine::ToastOverlay::instance().clear();
         desktop.install();
     }
     void TearDown() override {
+        engine::ToastOverlay::instance().clear();
         engine::setLogListener(nullptr);
         desktop.uninstall();
         HostBridge::instance().clear();
@@ -94,6 +97,18 @@ TEST_F(DesktopHostTest, ToastTextsArriveIntact) {
     for (const std::string& text : texts) {
         EXPECT_NE(std::find(lines.begin(), lines.end(), "Toast: " + text), lines.end()) << text;
     }
+    // The window's overlay gets the same bytes: three shown, the fourth waiting its turn.
+    auto& overlay = engine::ToastOverlay::instance();
+    overlay.advance(0.0f);
+    const auto shown = overlay.shown();
+    ASSERT_EQ(shown.size(), 3u);
+    for (size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(shown[i].text, texts[i]);
+    }
+    EXPECT_EQ(overlay.waitingCount(), 1u);
+    overlay.advance(engine::ToastOverlay::kShowSeconds);
+    ASSERT_EQ(overlay.shown().size(), 1u);
+    EXPECT_EQ(overlay.shown()[0].text, "홍길동 Эрхэм  орлоо");
 }
 
 TEST_F(DesktopHostTest, PurchasePayloadStaysOutOfTheLog) {

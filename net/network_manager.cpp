@@ -8,6 +8,7 @@
 
 #include "engine/base/log.h"
 #include "net/frame.h"
+#include "net/wire_trace.h"
 
 namespace asio = boost::asio;
 using boost::system::error_code;
@@ -297,6 +298,7 @@ void CNetworkManager::resetRecvQueue() {
 
 void CNetworkManager::SendPacket(CPacket& packet) {
     engine::log("SendPacket : %d", packet.opcode());
+    traceWire(WireDirection::kSent, packet);
     PostSend(false, static_cast<int32_t>(packet.writePos()), packet.opcode(), packet.payload());
 }
 

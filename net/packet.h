@@ -87,6 +87,9 @@ public:
     uint32_t readPos() const { return readPos_; }
     bool hasRemaining() const { return readPos_ < writePos_; }
     uint32_t remaining() const { return hasRemaining() ? writePos_ - readPos_ : 0; }
+    // Moves the read position, clamped to the payload: the message layer reads a message whole
+    // from the bytes and then moves past it, or leaves the position where it was.
+    void seekRead(uint32_t pos) { readPos_ = pos < writePos_ ? pos : writePos_; }
 
     // For the frame reader: makes the payload exactly `len` bytes (write position `len`, read
     // position 0) and returns where to put them. `len` must be within kMaxPayload.

@@ -3,6 +3,7 @@
 #include "engine/base/log.h"
 #include "net/frame.h"
 #include "net/network_manager.h"
+#include "net/wire_trace.h"
 
 CPacketHandler::~CPacketHandler() = default;
 
@@ -39,6 +40,7 @@ void CPacketHandler::ProcessPacket() {
         }
         Decrypt(payload, payload, header.length);
     }
+    traceWire(WireDirection::kReceived, packet);
     try {
         DispatchPacket(packet);
     } catch (const CPacketException&) {

@@ -39,6 +39,7 @@ std::string addOperatorAccount(AccountStore& store, std::string_view loginId,
     account.logonSecret = makeLogonSecret(loginId, password);
     account.money = 1'000'000;
     account.silver = 1'000'000;
+    account.startingBalanceReason = "account add";
     switch (store.createAccount(account)) {
         case CreateAccountResult::kCreated:
             return {};

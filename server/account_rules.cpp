@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "rules/sign_up_rules.h"
+
 namespace pelora::server {
 
 namespace {
@@ -20,31 +22,27 @@ bool hasControlByte(std::string_view text) {
 }  // namespace
 
 bool isLowerAlphanumeric(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
+    return sign_up::isLowerAlphanumeric(text);
 }
 
 bool isAllDigits(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return sign_up::isAllDigits(text);
 }
 
 bool isValidSignUpLoginId(std::string_view loginId) {
-    return lengthWithin(loginId, 6, 20) && isLowerAlphanumeric(loginId);
+    return sign_up::isValidLoginId(loginId);
 }
 
 bool isValidSignUpNickname(std::string_view nickname) {
-    return lengthWithin(nickname, 3, 12) && isLowerAlphanumeric(nickname);
+    return sign_up::isValidNickname(nickname);
 }
 
 bool isValidSignUpPassword(std::string_view password) {
-    return lengthWithin(password, 6, 12) && isLowerAlphanumeric(password);
+    return sign_up::isValidPassword(password);
 }
 
 bool isValidSignUp(const SignUpFields& fields) {
-    return isValidSignUpLoginId(fields.loginId) && isValidSignUpNickname(fields.nickname) &&
-           isValidSignUpPassword(fields.password) && fields.loginId != fields.password &&
-           fields.loginId != fields.nickname && isAllDigits(fields.phone) &&
-           fields.phone.size() <= 20;
+    return sign_up::isValid({fields.loginId, fields.nickname, fields.password, fields.phone});
 }
 
 bool isValidOperatorLoginId(std::string_view loginId) {

@@ -1,12 +1,15 @@
 #include "server/command_line.h"
 
+#include <algorithm>
 #include <charconv>
+#include <span>
+#include <string_view>
 
 namespace pelora::server {
 
 const char* const kUsageText =
     "usage: pelora-server [--db PATH] [--port N] [--bind ADDR] [--edition N]\n"
-    "                     [--settings FILE] [--port-file FILE]\n"
+    "                     [--settings FILE] [--port-file FILE] [--trace-wire]\n"
     "       pelora-server account add --db PATH --id ID --nick NICK [--password-file FILE]\n"
     "       pelora-server --help\n"
     "\n"
@@ -14,6 +17,7 @@ const char* const kUsageText =
     "free port, written to --port-file when given). Accounts live in the SQLite file PATH\n"
     "(default pelora-server.db), created with mode 0600: it holds password equivalents.\n"
     "--settings is the editions file (required client version, port, scrambler constants).\n"
+    "--trace-wire logs every message sent and received, field by field (secrets masked).\n"
     "\n"
     "account add creates an account. The password is read from FILE, or from standard input\n"
     "when no file is given (one line); it is never taken on the command line.\n";
@@ -35,6 +39,8 @@ public:
 
     bool done() const { return next_ >= args_.size(); }
     const std::string& name() const { return args_[next_]; }
+    // Steps over an option that takes no value.
+    void skipFlag() { ++next_; }
 
     std::optional<std::string> value() {
         if (next_ + 1 >= args_.size()) {
@@ -54,6 +60,20 @@ UsageError missingValue(const std::string& option) {
     return UsageError{option + " needs a value"};
 }
 
+UsageError unknownOption(const std::string& option) {
+    return UsageError{"unknown option '" + option + "'"};
+}
+
+bool isOneOf(const std::string& option, std::span<const std::string_view> names) {
+    return std::find(names.begin(), names.end(), option) != names.end();
+}
+
+// Options that take a value; anything else is unknown before any value is looked for, so a
+// stray word is named as what it is.
+constexpr std::string_view kServeOptions[] = {"--db",        "--bind", "--settings",
+                                              "--port-file", "--port", "--edition"};
+constexpr std::string_view kAccountAddOptions[] = {"--db", "--id", "--nick", "--password-file"};
+
 Command parseServe(const std::vector<std::string>& args) {
     ServeCommand serve;
     OptionReader options(args, 0);
@@ -64,6 +84,14 @@ Command parseServe(const std::vector<std::string>& args) {
         }
         if (option == "--password") {
             return UsageError{"passwords are never taken on the command line"};
+        }
+        if (option == "--trace-wire") {
+            serve.traceWire = true;
+            options.skipFlag();
+            continue;
+        }
+        if (!isOneOf(option, kServeOptions)) {
+            return unknownOption(option);
         }
         const auto value = options.value();
         if (!value) {
@@ -89,8 +117,6 @@ Command parseServe(const std::vector<std::string>& args) {
                 return UsageError{"--edition must be a number"};
             }
             serve.edition = edition;
-        } else {
-            return UsageError{"unknown option " + option};
         }
     }
     return serve;
@@ -109,6 +135,9 @@ Command parseAccountAdd(const std::vector<std::string>& args) {
                 "passwords are never taken on the command line; use "
                 "--password-file or standard input"};
         }
+        if (!isOneOf(option, kAccountAddOptions)) {
+            return unknownOption(option);
+        }
         const auto value = options.value();
         if (!value) {
             return missingValue(option);
@@ -121,8 +150,6 @@ Command parseAccountAdd(const std::vector<std::string>& args) {
             add.nickname = *value;
         } else if (option == "--password-file") {
             add.passwordFile = *value;
-        } else {
-            return UsageError{"unknown option " + option};
         }
     }
     if (add.databasePath.empty() || add.loginId.empty() || add.nickname.empty()) {

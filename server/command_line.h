@@ -16,7 +16,8 @@ struct ServeCommand {
     std::string bindAddress = "127.0.0.1";
     int edition = PELORA_EDITION;
     std::string settingsPath = PELORA_RESOURCE_DIR "/editions.json";
-    std::string portFile;  // where to write the bound port, for scripts that ask for port 0
+    std::string portFile;    // where to write the bound port, for scripts that ask for port 0
+    bool traceWire = false;  // log every message, decoded field by field
 };
 
 struct AccountAddCommand {

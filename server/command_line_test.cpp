@@ -16,8 +16,9 @@ namespace {
 using testing::TempDir;
 
 TEST(CommandLine, ParsesServeOptions) {
-    const auto command = parseCommandLine({"--db", "/tmp/x.db", "--port", "0", "--bind",
-                                           "127.0.0.2", "--edition", "0", "--port-file", "p"});
+    const auto command =
+        parseCommandLine({"--db", "/tmp/x.db", "--port", "0", "--trace-wire", "--bind", "127.0.0.2",
+                          "--edition", "0", "--port-file", "p"});
     const auto* serve = std::get_if<ServeCommand>(&command);
     ASSERT_NE(serve, nullptr);
     EXPECT_EQ(serve->databasePath, "/tmp/x.db");
@@ -25,10 +26,12 @@ TEST(CommandLine, ParsesServeOptions) {
     EXPECT_EQ(serve->bindAddress, "127.0.0.2");
     EXPECT_EQ(serve->edition, 0);
     EXPECT_EQ(serve->portFile, "p");
+    EXPECT_TRUE(serve->traceWire);
 
     const auto defaults = std::get<ServeCommand>(parseCommandLine({}));
     EXPECT_EQ(defaults.bindAddress, "127.0.0.1");  // loopback unless told otherwise
     EXPECT_FALSE(defaults.port.has_value());
+    EXPECT_FALSE(defaults.traceWire);
 }
 
 TEST(CommandLine, ParsesAccountAdd) {
@@ -95,6 +98,29 @@ TEST(CommandLineBinary, HelpAndUsageErrors) {
     const ProcessRun bad = runServer("--port nope");
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_NE(bad.output.find("--port"), std::string::npos);
+}
+
+// A word the server does not know is named as unknown, not taken for an option missing its
+// value, wherever it stands.
+TEST(CommandLineBinary, AnUnknownWordIsNamed) {
+    struct Case {
+        const char* arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"bogus", "pelora-server: unknown option 'bogus'"},
+        {"--port 0 bogus", "pelora-server: unknown option 'bogus'"},
+        {"--frobnicate 1", "pelora-server: unknown option '--frobnicate'"},
+        {"account add --db a.db --id x --nick y bogus", "pelora-server: unknown option 'bogus'"},
+    };
+    for (const auto& c : cases) {
+        const ProcessRun run = runServer(c.arguments);
+        EXPECT_EQ(run.exitCode, 2) << c.arguments;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("needs a value"), std::string::npos) << run.output;
+    }
+    // A known option at the end still asks for its value.
+    EXPECT_NE(runServer("--db").output.find("--db needs a value"), std::string::npos);
 }
 
 TEST(CommandLineBinary, AccountAddTakesThePasswordFromStdinOrAFile) {

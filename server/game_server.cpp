@@ -10,11 +10,17 @@ namespace pelora::server {
 
 namespace asio = boost::asio;
 
-GameServer::GameServer(ServerConfig config, std::unique_ptr<AccountStore> store)
+GameServer::GameServer(ServerConfig config, std::unique_ptr<AccountStore> store, const Clock& clock,
+                       RandomSource& random)
     : config_(std::move(config)),
       store_(std::move(store)),
       acceptor_(io_),
-      logon_(config_, *store_, counters_) {
+      logon_(config_, *store_, counters_, clock, random),
+      account_(config_, *store_, counters_, clock),
+      router_(counters_) {
+    router_.add(logon_, LogonService::routes());
+    router_.add(account_, AccountService::routes());
+
     const asio::ip::tcp::endpoint endpoint(asio::ip::make_address(config_.bindAddress),
                                            config_.port);
     acceptor_.open(endpoint.protocol());
@@ -95,7 +101,7 @@ void GameServer::acceptNext() {
 void GameServer::onMessage(Session& session, CPacket& packet) {
     counters_.messagesIn.fetch_add(1, std::memory_order_relaxed);
     try {
-        logon_.handle(session, packet);
+        router_.dispatch(session, packet);
     } catch (const std::runtime_error& e) {
         // A store or random-generator failure is ours, not the peer's: it must not stop the
         // io_context for every other session. The asking session cannot be answered, so it

@@ -9,9 +9,13 @@
 #include <memory>
 #include <unordered_map>
 
+#include "server/account_service.h"
+#include "server/core/clock.h"
+#include "server/core/random_source.h"
 #include "server/logon_service.h"
 #include "server/server_config.h"
 #include "server/server_counters.h"
+#include "server/session/router.h"
 #include "server/session/session.h"
 #include "server/store/account_store.h"
 
@@ -20,8 +24,11 @@ namespace pelora::server {
 class GameServer : private SessionOwner {
 public:
     // Binds at once, so the port is known (and a taken port fails) before run().
-    // Throws boost::system::system_error when the address cannot be bound.
-    GameServer(ServerConfig config, std::unique_ptr<AccountStore> store);
+    // Throws boost::system::system_error when the address cannot be bound. Every reading of
+    // the time and every random byte goes through `clock` and `random`; both must outlive the
+    // server.
+    GameServer(ServerConfig config, std::unique_ptr<AccountStore> store,
+               const Clock& clock = systemClock(), RandomSource& random = cryptoRandomSource());
     ~GameServer() override;
 
     std::uint16_t port() const { return port_; }
@@ -48,6 +55,8 @@ private:
     std::uint64_t nextSessionId_ = 1;
     std::unordered_map<std::uint64_t, std::shared_ptr<Session>> sessions_;
     LogonService logon_;
+    AccountService account_;
+    Router router_;
 };
 
 }  // namespace pelora::server

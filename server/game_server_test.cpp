@@ -7,7 +7,10 @@
 #include <mutex>
 
 #include "engine/base/log.h"
+#include "net/messages/account_messages.h"
+#include "net/messages/logon_messages.h"
 #include "net/opcodes.h"
+#include "net/wire_trace.h"
 #include "server/testing/server_fixture.h"
 
 namespace pelora::server {
@@ -73,22 +76,17 @@ TEST_F(GameServerTest, GoodLogonCarriesEveryFieldAndServesThePostLogonQueries) {
     EXPECT_EQ(logon.result, 0);
     EXPECT_EQ(logon.nickname, "demonick");
     EXPECT_EQ(logon.money, 5'000'000'000LL);
-    EXPECT_EQ(logon.safeBalance, 77);
+    EXPECT_EQ(logon.safeMoney, 77);
     EXPECT_EQ(logon.premiumLevel, 2);
     EXPECT_GT(logon.userId, 0u);
     EXPECT_EQ(logon.freeRefillLimit, 2000);
 
     // What the client sends after a logon with result 0, in its order.
-    CPacket enter(OP_CS_ENTER_GAME);
-    enter.append<std::int32_t>(6);
-    client->send(enter);
-    client->send(CPacket(OP_CS_CASH_QUERY));
-    client->send(CPacket(OP_CS_SILVER_QUERY));
+    client->send(EnterGameRequest{6}.packet());
+    client->send(CashQuery{}.packet());
+    client->send(SilverQuery{}.packet());
     client->send(CPacket(OP_CS_PREMIUM_QUERY));
-    CPacket key(OP_CS_INAPP_KEY_QUERY);
-    key.append<std::int32_t>(4);
-    key.append<std::int32_t>(6);
-    client->send(key);
+    client->send(InAppKeyQuery{4, 6}.packet());
 
     auto entered = client->receive();
     EXPECT_EQ(resultOf(entered, OP_SC_ENTER_GAME), 0);
@@ -147,6 +145,33 @@ TEST_F(GameServerTest, PremiumLevelIsReportedOnlyWhileItsTimeLasts) {
     }
 }
 
+// On the server's own clock: the membership counts down while the session stays logged in,
+// and ends to the second.
+TEST_F(GameServerTest, PremiumTimeRunsOutOnTheServersClock) {
+    using namespace std::chrono_literals;
+    auto& clock = useManualClock(std::chrono::system_clock::time_point(1'800'000'000s));
+    updateAccount("UPDATE accounts SET premium_level = 3, premium_until = 1800003600");
+    startServer();
+    auto client = connect();
+    ASSERT_EQ(readLogonReply(client->logon("demo01", "s3cret-Pass")).premiumLevel, 3);
+
+    auto ask = [&] {
+        client->send(CPacket(OP_CS_PREMIUM_QUERY));
+        auto premium = client->receive();
+        EXPECT_TRUE(premium && premium->opcode() == OP_SC_PREMIUM);
+        const auto level = premium ? premium->read<std::int32_t>() : -1;
+        const auto left = premium ? premium->read<double>() : -1.0;
+        return std::pair{level, left};
+    };
+    EXPECT_EQ(ask(), std::pair(3, 3600.0));
+    clock.advance(3599s);
+    EXPECT_EQ(ask(), std::pair(3, 1.0));
+    clock.advance(1s);
+    EXPECT_EQ(ask(), std::pair(0, 0.0));
+    // A new logon says so too.
+    EXPECT_EQ(readLogonReply(connect()->logon("demo01", "s3cret-Pass")).premiumLevel, 0);
+}
+
 TEST_F(GameServerTest, ChangeGameAcceptsKnownChannelsOnly) {
     startServer();
     auto client = connect();
@@ -159,10 +184,7 @@ TEST_F(GameServerTest, ChangeGameAcceptsKnownChannelsOnly) {
     const Case cases[] = {{6, 0, 0}, {6, 3, 0}, {7, 1, 0}, {7, 2, 9},
                           {6, 4, 9}, {5, 0, 9}, {6, -1, 9}};
     for (const auto& c : cases) {
-        CPacket change(OP_CS_CHANGE_GAME);
-        change.append<std::int32_t>(c.gameKind);
-        change.append<std::int32_t>(c.channel);
-        client->send(change);
+        client->send(ChangeGameRequest{c.gameKind, c.channel}.packet());
         auto reply = client->receive();
         EXPECT_EQ(resultOf(reply, OP_SC_CHANGE_GAME), c.result)
             << "game " << c.gameKind << " channel " << c.channel;
@@ -215,10 +237,7 @@ TEST_F(GameServerTest, UnknownIdFailsAtTheChallenge) {
         EXPECT_FALSE(reply->hasRemaining());
     }
     // A proof with no challenge out is ignored.
-    CPacket proof(OP_CS_LOGON_PROOF);
-    std::uint8_t zeros[20] = {};
-    proof.append(zeros, sizeof zeros);
-    client->send(proof);
+    client->send(LogonProofRequest{}.packet());  // twenty zero bytes
     EXPECT_TRUE(stillServed(*client));
     EXPECT_EQ(counters().logonsSucceeded.load(), 0u);
 }
@@ -244,6 +263,30 @@ TEST_F(GameServerTest, DuplicateLogonKicksTheOlderSession) {
     EXPECT_EQ(counters().kicks.load(), 1u);
 }
 
+// Back at the login screen a player logs on again on the same connection. The new logon ends
+// the old one: until it is proven the session is served as one that never logged on.
+TEST_F(GameServerTest, ALogonOnALoggedInSessionEndsTheEarlierOne) {
+    addAccount("other01", "othernick", "other-pass");
+    startServer();
+    auto client = connect();
+    ASSERT_EQ(readLogonReply(client->logon("demo01", "s3cret-Pass")).result, 0);
+
+    ASSERT_EQ(readLogonReply(client->logon("other01", "wrong-pass")).result, 1);
+    const auto refusedBefore = counters().messagesRefusedForPhase.load();
+    client->send(CashQuery{}.packet());
+    EXPECT_TRUE(stillServed(*client)) << "the cash query got no answer of its own";
+    EXPECT_EQ(counters().messagesRefusedForPhase.load(), refusedBefore + 1);
+
+    const auto again = readLogonReply(client->logon("other01", "other-pass"));
+    ASSERT_EQ(again.result, 0);
+    EXPECT_EQ(again.nickname, "othernick");
+    // demo01 is free again: logging it on elsewhere kicks nobody.
+    auto elsewhere = connect();
+    ASSERT_EQ(readLogonReply(elsewhere->logon("demo01", "s3cret-Pass")).result, 0);
+    EXPECT_EQ(counters().kicks.load(), 0u);
+    EXPECT_TRUE(stillServed(*client));
+}
+
 TEST_F(GameServerTest, SignUpThenLogOnWithTheNewAccount) {
     startServer();
     auto client = connect();
@@ -261,9 +304,9 @@ TEST_F(GameServerTest, SignUpThenLogOnWithTheNewAccount) {
     EXPECT_EQ(check(OP_CS_PRESENT_NICK_CHECK, "demonick", OP_SC_PRESENT_NICK_CHECK), 0);
 
     auto join = [&](const std::string& id, const std::string& nick, const std::string& password) {
-        CPacket request(OP_CS_MEMBER_JOIN);
-        request << id << nick << password << std::string("0123");
-        client->send(request);
+        client->send(MemberJoinRequest{
+            .loginId = id, .nickname = nick, .password = password, .phone = "0123"}
+                         .packet());
         auto reply = client->receive();
         return resultOf(reply, OP_SC_MEMBER_JOIN);
     };
@@ -285,6 +328,11 @@ TEST_F(GameServerTest, SignUpThenLogOnWithTheNewAccount) {
     EXPECT_EQ(logon.result, 0);
     EXPECT_EQ(logon.nickname, "newnick");
     EXPECT_EQ(logon.money, config_.newAccountMoney);
+
+    // The starting money came from the house through the ledger.
+    auto store = AccountStore::open(config_.databasePath);
+    const auto money = LedgerAccount::player(logon.userId, BalanceKind::Money);
+    EXPECT_EQ(store->ledger().sumOfEntries(money), config_.newAccountMoney);
 }
 
 TEST_F(GameServerTest, SqlMetacharactersInAnIdAreStoredAndMatchedLiterally) {
@@ -358,11 +406,7 @@ TEST_F(GameServerTest, AStoreFailureClosesOnlyTheAskingSession) {
     };
     const Case cases[] = {
         {"ID check",
-         [](LoopbackClient& client) {
-             CPacket check(OP_CS_MEMBER_ID_CHECK);
-             check << std::string("newbie01");
-             client.send(check);
-         }},
+         [](LoopbackClient& client) { client.send(MemberIdCheckRequest{"newbie01"}.packet()); }},
         {"logon", [](LoopbackClient& client) { client.startLogon("demo01"); }},
     };
     for (const auto& c : cases) {
@@ -438,15 +482,54 @@ private:
     std::vector<std::string> lines_;
 };
 
+// Requests before the logon and opcodes nobody serves are dropped by the router: each one is
+// counted, and each session logs the first of either kind only.
+TEST_F(GameServerLogTest, RefusedAndUnservedMessagesAreCountedAndLoggedOncePerSession) {
+    startServer();
+    auto early = connect();
+    auto other = connect();
+    for (auto* client : {early.get(), other.get()}) {
+        for (const auto opcode : {OP_CS_CASH_QUERY, OP_CS_SILVER_QUERY, OP_CS_CASH_QUERY}) {
+            client->send(CPacket(opcode));
+        }
+        client->send(CPacket(0xFFF0));
+        client->send(CPacket(0xFFF1));
+        EXPECT_TRUE(stillServed(*client));  // nothing was answered before this
+    }
+    EXPECT_EQ(counters().messagesRefusedForPhase.load(), 6u);
+    EXPECT_EQ(counters().messagesUnrouted.load(), 4u);
+
+    // Once logged in, the same query is served.
+    ASSERT_EQ(readLogonReply(early->logon("demo01", "s3cret-Pass")).result, 0);
+    early->send(CPacket(OP_CS_CASH_QUERY));
+    auto cash = early->receive();
+    ASSERT_TRUE(cash);
+    EXPECT_EQ(cash->opcode(), OP_SC_CASH);
+    stopServer();
+
+    int refusedLines = 0;
+    int unservedLines = 0;
+    for (const auto& line : lines()) {
+        refusedLines += line.find("needs the session logged in") != std::string::npos ? 1 : 0;
+        unservedLines += line.find("not served") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(refusedLines, 2);
+    EXPECT_EQ(unservedLines, 2);
+}
+
+// Signs "logger01" (password "hush42") up on the client's session, then logs it on.
+void signUpAndLogOn(LoopbackClient& client) {
+    client.send(MemberJoinRequest{
+        .loginId = "logger01", .nickname = "lognick", .password = "hush42", .phone = ""}
+                    .packet());
+    ASSERT_TRUE(client.receive());
+    ASSERT_EQ(readLogonReply(client.logon("logger01", "hush42")).result, 0);
+}
+
 TEST_F(GameServerLogTest, NoPasswordOrSecretReachesTheLog) {
     startServer();
     auto client = connect();
-    CPacket join(OP_CS_MEMBER_JOIN);
-    join << std::string("logger01") << std::string("lognick") << std::string("hush42")
-         << std::string("");
-    client->send(join);
-    ASSERT_TRUE(client->receive());
-    ASSERT_EQ(readLogonReply(client->logon("logger01", "hush42")).result, 0);
+    signUpAndLogOn(*client);
     auto other = connect();
     ASSERT_EQ(readLogonReply(other->logon("demo01", "wrongpass")).result, 1);
     stopServer();
@@ -459,6 +542,35 @@ TEST_F(GameServerLogTest, NoPasswordOrSecretReachesTheLog) {
         sawLogon = sawLogon || line.find("logon ok for logger01") != std::string::npos;
     }
     EXPECT_TRUE(sawLogon);
+}
+
+TEST_F(GameServerLogTest, TheWireTraceDecodesEachMessageWithItsSecretsMasked) {
+    struct TraceOn {
+        TraceOn() { setWireTraceEnabled(true); }
+        ~TraceOn() { setWireTraceEnabled(false); }
+    } traceOn;
+    startServer();
+    auto client = connect();
+    signUpAndLogOn(*client);
+    stopServer();
+
+    const std::vector<std::string> expected = {
+        "wire < OP_CS_MEMBER_JOIN login_id=\"logger01\" nickname=\"lognick\" password=*** "
+        "phone=\"\"",
+        "wire > OP_SC_MEMBER_JOIN result=1",
+        "wire < OP_CS_LOGON login_id=\"logger01\" first=1 second=0",
+        "wire > OP_SC_LOGON_CHALLENGE result=0 challenge=***",
+        "wire < OP_CS_LOGON_PROOF proof=***",
+    };
+    const auto logged = lines();
+    for (const std::string& line : expected) {
+        EXPECT_NE(std::find(logged.begin(), logged.end(), line), logged.end()) << line;
+    }
+    for (const auto& line : logged) {
+        for (const char* secret : {"hush42", "HUSH42"}) {
+            EXPECT_EQ(line.find(secret), std::string::npos) << line;
+        }
+    }
 }
 
 }  // namespace

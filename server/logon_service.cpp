@@ -1,162 +1,85 @@
 #include "server/logon_service.h"
 
-#include <chrono>
-
 #include "engine/base/log.h"
-#include "net/opcodes.h"
+#include "net/messages/account_messages.h"
+#include "net/messages/game_kinds.h"
+#include "net/messages/logon_messages.h"
+#include "net/messages/result_codes.h"
 #include "server/account_rules.h"
 #include "server/log_text.h"
+#include "server/premium_time.h"
+#include "server/session/reply.h"
 
 namespace pelora::server {
 
 namespace {
 
-// Results the client knows (its logon and check handling).
-constexpr std::uint8_t kResultOk = 0;
-constexpr std::uint8_t kLogonWrongIdOrPassword = 1;
-constexpr std::uint8_t kGameServerFailure = 9;
-constexpr std::int32_t kKickLoggedInElsewhere = 5;
-constexpr std::uint8_t kNameInUse = 0;
-constexpr std::uint8_t kNameFree = 1;
-constexpr std::uint8_t kSignUpRefused = 0;
-constexpr std::uint8_t kSignUpDone = 1;
-constexpr std::uint8_t kSponsorNotFound = 1;
-
 unsigned long long idOf(const Session& session) {
     return static_cast<unsigned long long>(session.id());
 }
 
-bool isKnownGameKind(std::int32_t gameKind) {
-    return gameKind >= 6 && gameKind <= 9;
-}
-
-// Hold'em has the sit-and-go (2) and tournament (3) channels besides the two cash channels.
-bool isKnownChannel(std::int32_t gameKind, std::int32_t channel) {
-    if (!isKnownGameKind(gameKind)) {
-        return false;
+// Every field goes out whatever the result.
+LogonReply makeLogonReply(std::uint8_t result, const Account* account, std::int64_t freeRefillLimit,
+                          const Clock& clock) {
+    if (account == nullptr) {
+        return LogonReply{.result = result};
     }
-    const std::int32_t highest = gameKind == 6 ? 3 : 1;
-    return channel >= 0 && channel <= highest;
-}
-
-double premiumSecondsLeft(const Account& account) {
-    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
-    return account.premiumUntil > now ? static_cast<double>(account.premiumUntil - now) : 0.0;
-}
-
-// The client treats any level of 1 or more as a member (a raised refill limit, the premium
-// mark), so a membership whose time has run out is reported as level 0.
-std::int32_t premiumLevelNow(const Account& account) {
-    return premiumSecondsLeft(account) > 0.0 ? account.premiumLevel : 0;
-}
-
-// OP_SC_LOGON_PROOF: uint8 result, string nickname, int64 money, uint8 room-password
-// restriction, int64 safe balance, int32 premium level, uint32 user id, int32 spare,
-// int64 free-refill limit. Every field goes out whatever the result.
-CPacket makeLogonReply(std::uint8_t result, const Account* account, std::int64_t freeRefillLimit) {
-    CPacket answer(OP_SC_LOGON_PROOF);
-    answer.append<std::uint8_t>(result);
-    answer << (account != nullptr ? account->nickname : std::string());
-    answer.append<std::int64_t>(account != nullptr ? account->money : 0);
-    answer.append<std::uint8_t>(0);
-    answer.append<std::int64_t>(account != nullptr ? account->safeBalance : 0);
-    answer.append<std::int32_t>(account != nullptr ? premiumLevelNow(*account) : 0);
-    answer.append<std::uint32_t>(account != nullptr ? account->userId : 0);
-    answer.append<std::int32_t>(0);
-    answer.append<std::int64_t>(account != nullptr ? freeRefillLimit : 0);
-    return answer;
+    return LogonReply{.result = result,
+                      .nickname = account->nickname,
+                      .money = account->money,
+                      .safeMoney = account->safeBalance,
+                      .premiumLevel = premiumLevelNow(*account, clock),
+                      .userId = account->userId,
+                      .freeRefillLimit = freeRefillLimit};
 }
 
 }  // namespace
 
 LogonService::LogonService(const ServerConfig& config, AccountStore& store,
-                           ServerCounters& counters)
-    : config_(config), store_(store), counters_(counters) {}
+                           ServerCounters& counters, const Clock& clock, RandomSource& random)
+    : config_(config), store_(store), counters_(counters), clock_(clock), random_(random) {}
 
-void LogonService::handle(Session& session, CPacket& packet) {
-    switch (packet.opcode()) {
-        case OP_CS_PING:
-            return;  // keep-alive; nothing to answer
-        case OP_CS_VERSION_CHECK:
-            return onVersionCheck(session, packet);
-        case OP_CS_LOGON:
-            return onLogon(session, packet);
-        case OP_CS_LOGON_PROOF:
-            return onLogonProof(session, packet);
-        case OP_CS_ENTER_GAME:
-            return onEnterGame(session, packet);
-        case OP_CS_CHANGE_GAME:
-            return onChangeGame(session, packet);
-        case OP_CS_CASH_QUERY:
-            return onCashQuery(session, packet);
-        case OP_CS_SILVER_QUERY:
-            return onSilverQuery(session, packet);
-        case OP_CS_PREMIUM_QUERY:
-            return onPremiumQuery(session, packet);
-        case OP_CS_INAPP_KEY_QUERY:
-            return onInAppKeyQuery(session, packet);
-        case OP_CS_EXTRA_INFO_QUERY:
-            return onExtraInfoQuery(session, packet);
-        case OP_CS_MEMBER_ID_CHECK:
-            return onMemberIdCheck(session, packet);
-        case OP_CS_PRESENT_NICK_CHECK:
-            return onNicknameCheck(session, packet);
-        case OP_CS_MEMBER_SPONSOR_CHECK:
-            return onSponsorCheck(session, packet);
-        case OP_CS_MEMBER_JOIN:
-            return onMemberJoin(session, packet);
-        default:
-            engine::log("session %llu: opcode %u not served, ignored", idOf(session),
-                        packet.opcode());
-    }
+std::span<const ServiceRoute<LogonService>> LogonService::routes() {
+    static constexpr ServiceRoute<LogonService> kRoutes[] = {
+        route<&LogonService::onPing>(Phase::Connected),
+        route<&LogonService::onVersionCheck>(Phase::Connected),
+        route<&LogonService::onLogon>(Phase::Connected),
+        route<&LogonService::onLogonProof>(Phase::Connected),
+        route<&LogonService::onMemberIdCheck>(Phase::Connected),
+        // The present dialog asks this after the logon, the sign-up dialog before it.
+        route<&LogonService::onNicknameCheck>(Phase::Connected),
+        route<&LogonService::onSponsorCheck>(Phase::Connected),
+        route<&LogonService::onMemberJoin>(Phase::Connected),
+        route<&LogonService::onEnterGame>(Phase::LoggedIn),
+        route<&LogonService::onChangeGame>(Phase::LoggedIn),
+    };
+    return kRoutes;
 }
 
 void LogonService::reply(Session& session, const CPacket& packet) {
-    counters_.messagesOut.fetch_add(1, std::memory_order_relaxed);
-    session.send(packet);
+    pelora::server::reply(session, packet, counters_);
 }
 
-bool LogonService::requireLoggedIn(Session& session, std::uint16_t opcode) {
-    if (session.state().phase == LogonPhase::kLoggedIn) {
-        return true;
-    }
-    engine::log("session %llu: opcode %u before logon, ignored", idOf(session), opcode);
-    return false;
+// The keep-alive; nothing to answer.
+void LogonService::onPing(Session&, const PingRequest&) {}
+
+void LogonService::onVersionCheck(Session& session, const VersionCheckRequest&) {
+    reply(session, VersionCheckReply{config_.requiredClientVersion}.packet());
 }
 
-std::optional<Account> LogonService::currentAccount(Session& session) {
-    auto account = store_.findByLoginId(session.state().loginId);
-    if (!account || account->userId != session.state().userId) {
-        engine::log("session %llu: account %s is gone", idOf(session),
-                    printableForLog(session.state().loginId).c_str());
-        session.closeAfterFlush("account gone");
-        return std::nullopt;
-    }
-    return account;
-}
-
-// OP_CS_VERSION_CHECK: no fields.
-// Reply OP_SC_VERSION_CHECK: int32 required client version.
-void LogonService::onVersionCheck(Session& session, CPacket&) {
-    CPacket answer(OP_SC_VERSION_CHECK);
-    answer.append<std::int32_t>(config_.requiredClientVersion);
-    reply(session, answer);
-}
-
-// OP_CS_LOGON: string login ID, int32 (1), int32 (0).
-// Reply OP_SC_LOGON_CHALLENGE: uint8 result; when 0, the 4 challenge bytes.
-void LogonService::onLogon(Session& session, CPacket& packet) {
-    std::string loginId;
-    packet >> loginId;
-    packet.read<std::int32_t>();
-    packet.read<std::int32_t>();
+// Answered with a challenge for a known ID, "wrong ID or password" for any other. A player who
+// went back to the login screen logs on again on the same connection: the earlier logon ends
+// first, so the new one must prove itself like any other and gains nothing from the old one.
+void LogonService::onLogon(Session& session, const LogonRequest& request) {
+    const std::string& loginId = request.loginId;
 
     auto& state = session.state();
-    if (state.phase == LogonPhase::kLoggedIn || state.phase == LogonPhase::kKicked) {
-        engine::log("session %llu: logon while logged in, ignored", idOf(session));
+    if (state.phase == LogonPhase::kKicked) {
+        engine::log("session %llu: logon after a kick, ignored", idOf(session));
         return;
+    }
+    if (state.phase == LogonPhase::kLoggedIn) {
+        endLogon(session);
     }
     std::optional<Account> account;
     if (loginId.size() <= kMaxLoginIdBytes) {
@@ -167,21 +90,16 @@ void LogonService::onLogon(Session& session, CPacket& packet) {
         counters_.logonsFailed.fetch_add(1, std::memory_order_relaxed);
         engine::log("session %llu: logon failed for %s (unknown ID)", idOf(session),
                     printableForLog(loginId).c_str());
-        CPacket answer(OP_SC_LOGON_CHALLENGE);
-        answer.append<std::uint8_t>(kLogonWrongIdOrPassword);
-        reply(session, answer);
+        reply(session, LogonChallengeReply{result::kLogonWrongIdOrPassword}.packet());
         return;
     }
     state.phase = LogonPhase::kChallengeSent;
     state.loginId = loginId;
     state.userId = account->userId;
-    state.challenge = makeLogonChallenge();
+    state.challenge = makeLogonChallenge(random_);
 
-    CPacket answer(OP_SC_LOGON_CHALLENGE);
-    answer.append<std::uint8_t>(kResultOk);
     // The client hashes these bytes exactly as they travel.
-    answer.append(state.challenge.data(), static_cast<std::uint32_t>(state.challenge.size()));
-    reply(session, answer);
+    reply(session, LogonChallengeReply{result::kOk, state.challenge}.packet());
 }
 
 void LogonService::failLogon(Session& session, std::uint8_t result, const char* why) {
@@ -192,16 +110,14 @@ void LogonService::failLogon(Session& session, std::uint8_t result, const char* 
     state.phase = LogonPhase::kConnected;
     state.challenge = {};
     ++state.failedLogons;
-    reply(session, makeLogonReply(result, nullptr, 0));
+    reply(session, makeLogonReply(result, nullptr, 0, clock_).packet());
     if (state.failedLogons >= config_.maxFailedLogons) {
         session.closeAfterFlush("too many failed logons");
     }
 }
 
-// OP_CS_LOGON_PROOF: 20 bytes of proof.
-void LogonService::onLogonProof(Session& session, CPacket& packet) {
-    LogonProof received{};
-    packet.read(received.data(), static_cast<std::uint32_t>(received.size()));
+void LogonService::onLogonProof(Session& session, const LogonProofRequest& request) {
+    const LogonProof& received = request.proof;
 
     auto& state = session.state();
     if (state.phase != LogonPhase::kChallengeSent) {
@@ -211,12 +127,12 @@ void LogonService::onLogonProof(Session& session, CPacket& packet) {
     // Read again: the account may have changed (or gone) since the challenge.
     const auto account = store_.findByLoginId(state.loginId);
     if (!account || account->userId != state.userId) {
-        failLogon(session, kLogonWrongIdOrPassword, "account gone");
+        failLogon(session, result::kLogonWrongIdOrPassword, "account gone");
         return;
     }
     const LogonProof expected = computeLogonProof(state.challenge, account->logonSecret);
     if (!logonProofMatches(expected, received)) {
-        failLogon(session, kLogonWrongIdOrPassword, "wrong password");
+        failLogon(session, result::kLogonWrongIdOrPassword, "wrong password");
         return;
     }
     kickOlderSession(account->userId, session);
@@ -227,10 +143,11 @@ void LogonService::onLogonProof(Session& session, CPacket& packet) {
     counters_.logonsSucceeded.fetch_add(1, std::memory_order_relaxed);
     engine::log("session %llu: logon ok for %s (user %u)", idOf(session),
                 printableForLog(state.loginId).c_str(), account->userId);
-    reply(session, makeLogonReply(kResultOk, &*account, config_.freeRefillLimit));
+    reply(session,
+          makeLogonReply(result::kOk, &*account, config_.freeRefillLimit, clock_).packet());
 }
 
-// OP_SC_KICK_NOTICE to the older session: int32 reason.
+// The older session gets the kick notice, then closes.
 void LogonService::kickOlderSession(std::uint32_t userId, const Session& newer) {
     const auto found = loggedIn_.find(userId);
     if (found == loggedIn_.end()) {
@@ -242,9 +159,7 @@ void LogonService::kickOlderSession(std::uint32_t userId, const Session& newer) 
         return;
     }
     older->state().phase = LogonPhase::kKicked;
-    CPacket notice(OP_SC_KICK_NOTICE);
-    notice.append<std::int32_t>(kKickLoggedInElsewhere);
-    reply(*older, notice);
+    reply(*older, KickNotice{kick_reason::kLoggedInElsewhere}.packet());
     counters_.kicks.fetch_add(1, std::memory_order_relaxed);
     engine::log("session %llu: kicked, user %u logged in again on session %llu", idOf(*older),
                 userId, idOf(newer));
@@ -258,152 +173,73 @@ void LogonService::onSessionClosed(Session& session) {
     }
 }
 
-// OP_CS_ENTER_GAME: int32 game kind. Reply OP_SC_ENTER_GAME: uint8 result.
-void LogonService::onEnterGame(Session& session, CPacket& packet) {
-    const auto gameKind = packet.read<std::int32_t>();
-    if (!requireLoggedIn(session, packet.opcode())) {
-        return;
-    }
+void LogonService::endLogon(Session& session) {
+    engine::log("session %llu: logon of user %u ends (a new logon starts)", idOf(session),
+                session.state().userId);
+    onSessionClosed(session);
+    SessionState& state = session.state();
+    state.phase = LogonPhase::kConnected;
+    state.loginId.clear();
+    state.userId = 0;
+    state.challenge = {};
+    state.gameKind = 0;
+    state.channel = 0;
+}
+
+void LogonService::onEnterGame(Session& session, const EnterGameRequest& request) {
+    const std::int32_t gameKind = request.gameKind;
     const bool known = isKnownGameKind(gameKind);
     if (known) {
         session.state().gameKind = gameKind;
     }
-    CPacket answer(OP_SC_ENTER_GAME);
-    answer.append<std::uint8_t>(known ? kResultOk : kGameServerFailure);
-    reply(session, answer);
+    reply(session, EnterGameReply{known ? result::kOk : result::kServerFailure}.packet());
 }
 
-// OP_CS_CHANGE_GAME: int32 game kind, int32 channel. Reply OP_SC_CHANGE_GAME: uint8 result.
-void LogonService::onChangeGame(Session& session, CPacket& packet) {
-    const auto gameKind = packet.read<std::int32_t>();
-    const auto channel = packet.read<std::int32_t>();
-    if (!requireLoggedIn(session, packet.opcode())) {
-        return;
-    }
+void LogonService::onChangeGame(Session& session, const ChangeGameRequest& request) {
+    const std::int32_t gameKind = request.gameKind;
+    const std::int32_t channel = request.channel;
     const bool known = isKnownChannel(gameKind, channel);
     if (known) {
         session.state().gameKind = gameKind;
         session.state().channel = channel;
     }
-    CPacket answer(OP_SC_CHANGE_GAME);
-    answer.append<std::uint8_t>(known ? kResultOk : kGameServerFailure);
-    reply(session, answer);
+    reply(session, ChangeGameReply{known ? result::kOk : result::kServerFailure}.packet());
 }
 
-// OP_CS_CASH_QUERY: no fields. Reply OP_SC_CASH: int64 cash.
-void LogonService::onCashQuery(Session& session, CPacket& packet) {
-    if (!requireLoggedIn(session, packet.opcode())) {
-        return;
-    }
-    if (const auto account = currentAccount(session)) {
-        CPacket answer(OP_SC_CASH);
-        answer.append<std::int64_t>(account->cash);
-        reply(session, answer);
-    }
-}
-
-// OP_CS_SILVER_QUERY: no fields. Reply OP_SC_SILVER: int64 silver.
-void LogonService::onSilverQuery(Session& session, CPacket& packet) {
-    if (!requireLoggedIn(session, packet.opcode())) {
-        return;
-    }
-    if (const auto account = currentAccount(session)) {
-        CPacket answer(OP_SC_SILVER);
-        answer.append<std::int64_t>(account->silver);
-        reply(session, answer);
-    }
-}
-
-// OP_CS_PREMIUM_QUERY: no fields.
-// Reply OP_SC_PREMIUM: int32 premium level, float64 premium seconds left.
-void LogonService::onPremiumQuery(Session& session, CPacket& packet) {
-    if (!requireLoggedIn(session, packet.opcode())) {
-        return;
-    }
-    if (const auto account = currentAccount(session)) {
-        CPacket answer(OP_SC_PREMIUM);
-        answer.append<std::int32_t>(premiumLevelNow(*account));
-        answer.append<double>(premiumSecondsLeft(*account));
-        reply(session, answer);
-    }
-}
-
-// OP_CS_INAPP_KEY_QUERY: int32 edition id, int32 game kind.
-// Reply OP_SC_INAPP_KEY: string public key.
-void LogonService::onInAppKeyQuery(Session& session, CPacket& packet) {
-    packet.read<std::int32_t>();
-    packet.read<std::int32_t>();
-    if (!requireLoggedIn(session, packet.opcode())) {
-        return;
-    }
-    CPacket answer(OP_SC_INAPP_KEY);
-    answer << config_.inAppPublicKey;
-    reply(session, answer);
-}
-
-// OP_CS_EXTRA_INFO_QUERY: no fields.
-// Reply OP_SC_EXTRA_INFO: string link text 1, string link text 2, string link text 3.
-void LogonService::onExtraInfoQuery(Session& session, CPacket& packet) {
-    if (!requireLoggedIn(session, packet.opcode())) {
-        return;
-    }
-    CPacket answer(OP_SC_EXTRA_INFO);
-    answer << std::string() << std::string() << std::string();
-    reply(session, answer);
-}
-
-// OP_CS_MEMBER_ID_CHECK: string login ID.
-// Reply OP_SC_MEMBER_CHECK: uint8 result, 0 when the ID cannot be had (taken or not a valid
-// sign-up ID), else free.
-void LogonService::onMemberIdCheck(Session& session, CPacket& packet) {
-    std::string loginId;
-    packet >> loginId;
+// "In use" also for an ID that is not a valid sign-up ID: it cannot be had either way.
+void LogonService::onMemberIdCheck(Session& session, const MemberIdCheckRequest& request) {
+    const std::string& loginId = request.name;
     const bool free = isValidSignUpLoginId(loginId) && !store_.loginIdExists(loginId);
-    CPacket answer(OP_SC_MEMBER_CHECK);
-    answer.append<std::uint8_t>(free ? kNameFree : kNameInUse);
-    reply(session, answer);
+    reply(session, MemberCheckReply{free ? result::kNameFree : result::kNameInUse}.packet());
 }
 
-// OP_CS_PRESENT_NICK_CHECK: string nickname.
-// Reply OP_SC_PRESENT_NICK_CHECK: uint8 result, 0 when a player has that nickname, else 1.
 // The sign-up dialog and the present dialog both ask this; each reads the answer its own way,
 // so it says only whether the name is in use.
-void LogonService::onNicknameCheck(Session& session, CPacket& packet) {
-    std::string nickname;
-    packet >> nickname;
-    CPacket answer(OP_SC_PRESENT_NICK_CHECK);
-    answer.append<std::uint8_t>(store_.nicknameExists(nickname) ? kNameInUse : kNameFree);
-    reply(session, answer);
+void LogonService::onNicknameCheck(Session& session, const NicknameCheckRequest& request) {
+    const bool inUse = store_.nicknameExists(request.name);
+    reply(session, NicknameCheckReply{inUse ? result::kNameInUse : result::kNameFree}.packet());
 }
 
-// OP_CS_MEMBER_SPONSOR_CHECK: string sponsor name.
-// Reply OP_SC_MEMBER_CHECK: uint8 result, 0 when found. No sponsors are kept yet.
-void LogonService::onSponsorCheck(Session& session, CPacket& packet) {
-    std::string sponsor;
-    packet >> sponsor;
-    CPacket answer(OP_SC_MEMBER_CHECK);
-    answer.append<std::uint8_t>(kSponsorNotFound);
-    reply(session, answer);
+// No sponsors are kept yet: every name is "not found".
+void LogonService::onSponsorCheck(Session& session, const SponsorCheckRequest&) {
+    reply(session, MemberCheckReply{result::kSponsorNotFound}.packet());
 }
 
-// OP_CS_MEMBER_JOIN: string ID, string nickname, string password, string phone; after a
-// confirmed sponsor also string sponsor, string WeChat ID, string e-mail.
-// Reply OP_SC_MEMBER_JOIN: uint8 result, 0 refused (the client says the ID is taken), else
-// registered.
-void LogonService::onMemberJoin(Session& session, CPacket& packet) {
-    std::string loginId;
-    std::string nickname;
-    std::string password;
-    std::string phone;
-    packet >> loginId >> nickname >> password >> phone;
-    // The sponsor fields, when present, are read and dropped: there are no sponsors yet.
+// A refusal reads on the client as "the ID is taken". The sponsor fields, when present, are
+// dropped: there are no sponsors yet.
+void LogonService::onMemberJoin(Session& session, const MemberJoinRequest& request) {
+    const std::string& loginId = request.loginId;
+    const std::string& nickname = request.nickname;
+    const std::string& password = request.password;
+    const std::string& phone = request.phone;
 
-    if (session.state().phase == LogonPhase::kLoggedIn ||
-        session.state().phase == LogonPhase::kKicked) {
-        engine::log("session %llu: sign-up while logged in, ignored", idOf(session));
+    // A logged-in player may sign a new account up from the login screen: it is the same as
+    // doing so on a fresh connection, and the session stays logged in as it was.
+    if (session.state().phase == LogonPhase::kKicked) {
+        engine::log("session %llu: sign-up after a kick, ignored", idOf(session));
         return;
     }
-    std::uint8_t result = kSignUpRefused;
+    std::uint8_t answer = result::kSignUpRefused;
     if (!isValidSignUp({loginId, nickname, password, phone})) {
         engine::log("session %llu: sign-up of %s refused (fields break the rules)", idOf(session),
                     printableForLog(loginId).c_str());
@@ -417,7 +253,7 @@ void LogonService::onMemberJoin(Session& session, CPacket& packet) {
                            config_.newAccountCash};
         const auto created = store_.createAccount(account);
         if (created == CreateAccountResult::kCreated) {
-            result = kSignUpDone;
+            answer = result::kSignUpDone;
             counters_.signUps.fetch_add(1, std::memory_order_relaxed);
             engine::log("session %llu: signed up %s", idOf(session),
                         printableForLog(loginId).c_str());
@@ -427,9 +263,7 @@ void LogonService::onMemberJoin(Session& session, CPacket& packet) {
                         created == CreateAccountResult::kLoginIdTaken ? "ID" : "nickname");
         }
     }
-    CPacket answer(OP_SC_MEMBER_JOIN);
-    answer.append<std::uint8_t>(result);
-    reply(session, answer);
+    reply(session, MemberJoinReply{answer}.packet());
 }
 
 }  // namespace pelora::server

@@ -1,14 +1,20 @@
 #pragma once
 // The server's answers up to and including the logon: version check, challenge and proof,
-// duplicate logons, the post-logon queries, sign-up and its name checks, change and enter
-// game, pings. Runs on the io_context thread with the sessions it serves.
+// duplicate logons, sign-up and its name checks, change and enter game, pings. Runs on the
+// io_context thread with the sessions it serves.
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <unordered_map>
 
+#include "net/messages/account_messages.h"
+#include "net/messages/logon_messages.h"
+#include "server/core/clock.h"
+#include "server/core/random_source.h"
 #include "server/server_config.h"
 #include "server/server_counters.h"
+#include "server/session/router.h"
 #include "server/session/session.h"
 #include "server/store/account_store.h"
 
@@ -16,38 +22,36 @@ namespace pelora::server {
 
 class LogonService {
 public:
-    LogonService(const ServerConfig& config, AccountStore& store, ServerCounters& counters);
+    LogonService(const ServerConfig& config, AccountStore& store, ServerCounters& counters,
+                 const Clock& clock, RandomSource& random);
 
-    // Throws CPacketException when the message is shorter than its layout.
-    void handle(Session& session, CPacket& packet);
+    // Each handler gets its request read whole; one that does not read closes the session.
+    static std::span<const ServiceRoute<LogonService>> routes();
     void onSessionClosed(Session& session);
 
 private:
-    void onVersionCheck(Session& session, CPacket& packet);
-    void onLogon(Session& session, CPacket& packet);
-    void onLogonProof(Session& session, CPacket& packet);
-    void onEnterGame(Session& session, CPacket& packet);
-    void onChangeGame(Session& session, CPacket& packet);
-    void onCashQuery(Session& session, CPacket& packet);
-    void onSilverQuery(Session& session, CPacket& packet);
-    void onPremiumQuery(Session& session, CPacket& packet);
-    void onInAppKeyQuery(Session& session, CPacket& packet);
-    void onExtraInfoQuery(Session& session, CPacket& packet);
-    void onMemberIdCheck(Session& session, CPacket& packet);
-    void onNicknameCheck(Session& session, CPacket& packet);
-    void onSponsorCheck(Session& session, CPacket& packet);
-    void onMemberJoin(Session& session, CPacket& packet);
+    void onPing(Session& session, const PingRequest& request);
+    void onVersionCheck(Session& session, const VersionCheckRequest& request);
+    void onLogon(Session& session, const LogonRequest& request);
+    void onLogonProof(Session& session, const LogonProofRequest& request);
+    void onEnterGame(Session& session, const EnterGameRequest& request);
+    void onChangeGame(Session& session, const ChangeGameRequest& request);
+    void onMemberIdCheck(Session& session, const MemberIdCheckRequest& request);
+    void onNicknameCheck(Session& session, const NicknameCheckRequest& request);
+    void onSponsorCheck(Session& session, const SponsorCheckRequest& request);
+    void onMemberJoin(Session& session, const MemberJoinRequest& request);
 
     void reply(Session& session, const CPacket& packet);
     void failLogon(Session& session, std::uint8_t result, const char* why);
+    // Back to "connected": the session no longer counts as the account's logged-in one.
+    void endLogon(Session& session);
     void kickOlderSession(std::uint32_t userId, const Session& newer);
-    bool requireLoggedIn(Session& session, std::uint16_t opcode);
-    // The account of a logged-in session, read fresh so balances are current.
-    std::optional<Account> currentAccount(Session& session);
 
     const ServerConfig& config_;
     AccountStore& store_;
     ServerCounters& counters_;
+    const Clock& clock_;
+    RandomSource& random_;
     // The one logged-in session of each account.
     std::unordered_map<std::uint32_t, std::weak_ptr<Session>> loggedIn_;
 };

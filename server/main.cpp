@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "engine/base/log.h"
+#include "net/wire_trace.h"
 #include "server/account_admin.h"
 #include "server/command_line.h"
 #include "server/game_server.h"
@@ -85,6 +86,7 @@ bool writePortFile(const std::string& path, std::uint16_t port) {
 }
 
 int runServe(const server::ServeCommand& command) {
+    setWireTraceEnabled(command.traceWire);
     std::string error;
     const auto edition =
         server::loadEditionServerSettings(command.settingsPath, command.edition, error);
@@ -101,8 +103,11 @@ int runServe(const server::ServeCommand& command) {
     config.requiredClientVersion = edition->requiredClientVersion;
     config.scrambler = edition->scrambler;
     try {
-        auto store = server::AccountStore::open(config.databasePath);
-        server::GameServer gameServer(config, std::move(store));
+        // The running server's time and randomness: the system clocks and the CSPRNG.
+        const server::Clock& clock = server::systemClock();
+        auto store = server::AccountStore::open(config.databasePath, clock);
+        server::GameServer gameServer(config, std::move(store), clock,
+                                      server::cryptoRandomSource());
         if (!command.portFile.empty() && !writePortFile(command.portFile, gameServer.port())) {
             std::fprintf(stderr, "pelora-server: cannot write %s\n", command.portFile.c_str());
             return kExitFailure;

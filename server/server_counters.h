@@ -16,6 +16,8 @@ struct ServerCounters {
     std::atomic<std::uint64_t> signUps{0};
     std::atomic<std::uint64_t> messagesIn{0};
     std::atomic<std::uint64_t> messagesOut{0};
+    std::atomic<std::uint64_t> messagesRefusedForPhase{0};  // e.g. a balance query before logon
+    std::atomic<std::uint64_t> messagesUnrouted{0};         // opcodes no service serves
 };
 
 }  // namespace pelora::server

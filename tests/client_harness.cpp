@@ -6,11 +6,11 @@
 #include <sstream>
 #include <thread>
 
-#include "app/builtin_popups.h"
 #include "app/edition.h"
-#include "app/game_app.h"
 #include "app/game_main.h"
 #include "app/scene_factory.h"
+#include "app/startup/game_app.h"
+#include "app/startup/screen_registry.h"
 #include "engine/base/log.h"
 #include "engine/base/main_queue.h"
 #include "engine/core/director.h"
@@ -25,6 +25,7 @@
 #include "engine/widgets/message_box.h"
 #include "engine/widgets/text.h"
 #include "net/edition_settings.h"
+#include "net/messages/logon_messages.h"
 #include "net/network_manager.h"
 #include "net/opcodes.h"
 #include "tests/harness/frame_pump.h"
@@ -369,36 +370,22 @@ std::array<uint8_t, 20> expectedLogonProof(const std::array<uint8_t, 4>& challen
 }
 
 void serveLogon(ClientHarness& client, const ScriptedAccount& account) {
-    client.respondTo(OP_CS_LOGON, [account](const CPacket& request) {
-        CPacket copy = request;
-        std::string id;
-        copy >> id;
-        // uint8 result; when 0: uint32 challenge (the bytes as they go on the wire)
-        CPacket challenge(OP_SC_LOGON_CHALLENGE);
-        challenge.append<uint8_t>(0);
-        challenge.append(account.challenge.data(), 4);
-        return std::vector<CPacket>{challenge};
+    client.respondTo(OP_CS_LOGON, [account](const CPacket&) {
+        LogonChallengeReply challenge{.result = 0};
+        std::copy(account.challenge.begin(), account.challenge.end(), challenge.challenge.begin());
+        return std::vector<CPacket>{challenge.packet()};
     });
     client.respondTo(OP_CS_LOGON_PROOF, [account](const CPacket& request) {
         CPacket copy = request;
-        std::array<uint8_t, 20> proof{};
-        copy.read(proof.data(), 20);
+        const std::optional<LogonProofRequest> proof = LogonProofRequest::read(copy);
         const bool matches =
-            proof == expectedLogonProof(account.challenge, account.id, account.password);
-        // uint8 result, string nickname, int64 money, uint8 room-password restriction,
-        // int64 safe balance, int32 premium level, uint32 user id, int32 spare,
-        // int64 free-refill limit
-        CPacket reply(OP_SC_LOGON_PROOF);
-        reply.append<uint8_t>(matches ? 0 : 1);
-        reply << account.nickname;
-        reply.append<int64_t>(account.money);
-        reply.append<uint8_t>(0);
-        reply.append<int64_t>(0);
-        reply.append<int32_t>(0);
-        reply.append<uint32_t>(account.userId);
-        reply.append<int32_t>(0);
-        reply.append<int64_t>(0);
-        return std::vector<CPacket>{reply};
+            proof &&
+            proof->proof == expectedLogonProof(account.challenge, account.id, account.password);
+        const LogonReply reply{.result = static_cast<uint8_t>(matches ? 0 : 1),
+                               .nickname = account.nickname,
+                               .money = account.money,
+                               .userId = account.userId};
+        return std::vector<CPacket>{reply.packet()};
     });
 }
 

@@ -5,44 +5,32 @@
 #include <string>
 #include <vector>
 
+#include "net/messages/account_messages.h"
+#include "net/messages/logon_messages.h"
 #include "net/opcodes.h"
 #include "net/packet.h"
 
 namespace entry_messages {
 
-// int32 required client version
 inline CPacket versionCheck(int32_t required) {
-    CPacket packet(OP_SC_VERSION_CHECK);
-    packet.append<int32_t>(required);
-    return packet;
+    return VersionCheckReply{required}.packet();
 }
 
-// string URL
 inline CPacket mainUrl(const std::string& url) {
-    CPacket packet(OP_SC_MAIN_URL);
-    packet << url;
-    return packet;
+    return MainUrlNotice{url}.packet();
 }
 
-// uint8 result (the ID and sponsor checks answer with this one)
+// The ID and sponsor checks answer with this one.
 inline CPacket memberCheck(uint8_t result) {
-    CPacket packet(OP_SC_MEMBER_CHECK);
-    packet.append<uint8_t>(result);
-    return packet;
+    return MemberCheckReply{result}.packet();
 }
 
-// uint8 result
 inline CPacket nickCheck(uint8_t result) {
-    CPacket packet(OP_SC_PRESENT_NICK_CHECK);
-    packet.append<uint8_t>(result);
-    return packet;
+    return NicknameCheckReply{result}.packet();
 }
 
-// uint8 result
 inline CPacket memberJoin(uint8_t result) {
-    CPacket packet(OP_SC_MEMBER_JOIN);
-    packet.append<uint8_t>(result);
-    return packet;
+    return MemberJoinReply{result}.packet();
 }
 
 // Every string of a request made of strings only, in order.
@@ -56,11 +44,10 @@ inline std::vector<std::string> strings(CPacket packet) {
     return texts;
 }
 
-// The login ID of an OP_CS_LOGON (string login ID, int32 1, int32 0).
+// The login ID of an OP_CS_LOGON; empty when the request does not read.
 inline std::string logonId(CPacket packet) {
-    std::string id;
-    packet >> id;
-    return id;
+    const std::optional<LogonRequest> request = LogonRequest::read(packet);
+    return request ? request->loginId : std::string();
 }
 
 }  // namespace entry_messages

@@ -1,6 +1,7 @@
-// Every layout file shipped in resources/ loads, and each layout the code asks for has every
-// widget the code looks up, with the type the code expects. The expected names are the lists
-// the screens and dialogs themselves use (kLayoutWidgets next to each class).
+// Every layout file shipped in resources/ loads, and each layout a registered screen or dialog
+// builds from has every widget its contract binds, with the type of the member it goes into.
+// The contracts are the ones the screens and dialogs bind with at run time (kLayout next to
+// each class), read from the registry of every screen and popup.
 
 #include <gtest/gtest.h>
 
@@ -9,30 +10,47 @@
 #include <string>
 #include <vector>
 
+#include "app/scene_ids.h"
+#include "app/startup/screen_registry.h"
 #include "engine/layout/layout_loader.h"
 #include "engine/layout/timeline.h"
 #include "engine/widgets/text_field.h"
 #include "net/edition_settings.h"
 #include "scenes/entry/loading.h"
 #include "scenes/entry/login_dlg.h"
-#include "scenes/entry/login_scene.h"
 #include "scenes/entry/member_join_dlg.h"
-#include "ui/game_message_box.h"
-#include "ui/layout_widgets.h"
+#include "scenes/placeholder/not_built_screen.h"
+#include "ui/layout_binding.h"
+#include "ui/popup_ids.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// One row per layout file the client loads. A screen or dialog adds its row here.
-const LayoutContract kContracts[] = {
-    {Loading::kLayoutFile, Loading::kLayoutWidgets},
-    {CLogInScene::kLayoutFile, CLogInScene::kLayoutWidgets},
-    {CLogInDlg::kLayoutFile, CLogInDlg::kLayoutWidgets},
-    {CMemberJoinDlg::kLayoutFile, CMemberJoinDlg::kLayoutWidgets},
-    {CMemberJoinDlg::kSponsorLayoutFile, CMemberJoinDlg::kSponsorLayoutWidgets},
-    {CGameMessageBox::kLayoutFile, CGameMessageBox::kLayoutWidgets},
+// Every contract of every registered screen and dialog, named for failure messages.
+struct NamedContract {
+    std::string owner;
+    LayoutContract contract;
 };
+
+std::vector<NamedContract> registeredContracts() {
+    std::vector<NamedContract> contracts;
+    for (const ScreenEntry& screen : builtinScreens()) {
+        for (const LayoutContract& contract : screen.layouts) {
+            contracts.push_back(
+                {"scene " + std::to_string(screen.sceneId) + " " + std::string(screen.className),
+                 contract});
+        }
+    }
+    for (const PopupEntry& dialog : builtinPopups()) {
+        for (const LayoutContract& contract : dialog.layouts) {
+            contracts.push_back(
+                {"popup " + std::to_string(dialog.popupId) + " " + std::string(dialog.className),
+                 contract});
+        }
+    }
+    return contracts;
+}
 
 const fs::path kResources = PELORA_RESOURCE_DIR;
 
@@ -84,9 +102,45 @@ TEST(Layouts, EveryShippedLayoutLoads) {
     }
 }
 
-TEST(Layouts, EveryLayoutHasTheWidgetsItsCodeAsksFor) {
+// Every id of the scene table has a screen, and every registered screen and dialog names the
+// layout it builds from.
+TEST(Layouts, TheRegistryCoversEveryScreenId) {
+    std::set<int32_t> ids;
+    for (const ScreenEntry& screen : builtinScreens()) {
+        EXPECT_TRUE(isKnownSceneId(screen.sceneId)) << screen.sceneId;
+        EXPECT_TRUE(ids.insert(screen.sceneId).second) << "twice: " << screen.sceneId;
+        EXPECT_FALSE(screen.layouts.empty()) << screen.className;
+        // The factory under an id makes that id's screen, or the not-built-yet screen naming it.
+        std::shared_ptr<CUI_Base> made = screen.construct();
+        ASSERT_NE(made, nullptr) << screen.className;
+        if (auto* notBuilt = dynamic_cast<CNotBuiltScreen*>(made.get())) {
+            EXPECT_EQ(notBuilt->sceneId(), screen.sceneId);
+        } else {
+            EXPECT_EQ(made->typeName(), screen.className);
+        }
+    }
+    for (int id : {kSceneLoading, kSceneLogin, kSceneChannel, kSceneLobby, kSceneHoldem,
+                   kSceneBigTwo, kSceneBaccarat, kSceneBlackjack}) {
+        EXPECT_TRUE(ids.count(id)) << "no screen for scene " << id;
+    }
+    std::set<int> popups;
+    for (const PopupEntry& dialog : builtinPopups()) {
+        EXPECT_TRUE(popup::isValidId(dialog.popupId)) << dialog.popupId;
+        EXPECT_TRUE(popups.insert(dialog.popupId).second) << "twice: " << dialog.popupId;
+        EXPECT_FALSE(dialog.layouts.empty()) << dialog.className;
+        std::shared_ptr<engine::Node> made = dialog.construct();
+        ASSERT_NE(made, nullptr) << dialog.className;
+        EXPECT_EQ(made->typeName(), dialog.className);
+    }
+}
+
+// Optional widgets are skipped at run time, but the layouts we ship have them all: a name the
+// code binds that no shipped file has is a typo until proven otherwise.
+TEST(Layouts, EveryLayoutHasTheWidgetsItsContractBinds) {
     const std::vector<LayoutFile> files = shippedLayouts();
-    for (const LayoutContract& contract : kContracts) {
+    for (const NamedContract& named : registeredContracts()) {
+        const LayoutContract& contract = named.contract;
+        SCOPED_TRACE(named.owner);
         int copies = 0;
         for (const LayoutFile& file : files) {
             if (file.name != contract.file) {
@@ -95,14 +149,15 @@ TEST(Layouts, EveryLayoutHasTheWidgetsItsCodeAsksFor) {
             ++copies;
             engine::LoadedLayout layout = load(file.path);
             ASSERT_TRUE(layout.root) << file.path;
-            for (const LayoutWidget& widget : contract.widgets) {
+            for (const WidgetCheck& widget : contract.widgets) {
                 std::shared_ptr<engine::Node> node = layout.root->findByPath(widget.path);
                 if (!node) {
                     ADD_FAILURE() << file.path.string() << ": no widget \"" << widget.path << "\"";
                     continue;
                 }
-                EXPECT_EQ(std::string_view(node->typeName()), widget.type)
-                    << file.path.string() << ": \"" << widget.path << "\"";
+                EXPECT_TRUE(widget.hasType(*node))
+                    << file.path.string() << ": \"" << widget.path << "\" is a " << node->typeName()
+                    << ", the code wants a " << widget.typeName();
             }
         }
         EXPECT_GT(copies, 0) << "no layout file " << contract.file << " under " << kResources;
@@ -112,7 +167,7 @@ TEST(Layouts, EveryLayoutHasTheWidgetsItsCodeAsksFor) {
 // The loading screen runs its layout's timeline looping from frame 0: the file must have one,
 // and it must move the animation node.
 TEST(Layouts, LoadingLayoutAnimatesTheLoadingNode) {
-    engine::LoadedLayout layout = load(kResources / Loading::kLayoutFile);
+    engine::LoadedLayout layout = load(kResources / std::string(Loading::kLayout.file));
     ASSERT_TRUE(layout.root);
     ASSERT_TRUE(layout.timeline);
     EXPECT_GT(layout.timeline->getDuration(), 0);
@@ -127,17 +182,17 @@ TEST(Layouts, LoadingLayoutAnimatesTheLoadingNode) {
 // (screen dumps and a watching neighbour see only the mask).
 TEST(Layouts, PasswordFieldsAreMasked) {
     const struct {
-        const char* file;
+        std::string_view file;
         const char* field;
     } fields[] = {
-        {CLogInDlg::kLayoutFile, "edit_PWD"},
-        {CMemberJoinDlg::kLayoutFile, "edit_PWD"},
-        {CMemberJoinDlg::kLayoutFile, "edit_PWD_Re"},
-        {CMemberJoinDlg::kSponsorLayoutFile, "edit_PWD"},
-        {CMemberJoinDlg::kSponsorLayoutFile, "edit_PWD_Re"},
+        {CLogInDlg::kLayout.file, "edit_PWD"},
+        {CMemberJoinDlg::kLayout.file, "edit_PWD"},
+        {CMemberJoinDlg::kLayout.file, "edit_PWD_Re"},
+        {CMemberJoinDlg::kSponsorLayout.file, "edit_PWD"},
+        {CMemberJoinDlg::kSponsorLayout.file, "edit_PWD_Re"},
     };
     for (const auto& f : fields) {
-        engine::LoadedLayout layout = load(kResources / f.file);
+        engine::LoadedLayout layout = load(kResources / std::string(f.file));
         ASSERT_TRUE(layout.root) << f.file;
         auto field = layout.root->findAs<engine::ui::TextField>(f.field);
         ASSERT_TRUE(field) << f.file << " " << f.field;

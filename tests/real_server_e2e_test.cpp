@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "app/text/message_catalogue.h"
 #include "engine/platform/test_temp_dir.h"
 #include "net/opcodes.h"
+#include "net/wire_trace.h"
 #include "server/account_admin.h"
 #include "server/game_server.h"
 #include "server/server_config.h"
@@ -103,6 +105,33 @@ TEST_F(RealServerE2E, ASavedAccountLogsInAndReachesTheChannelScreen) {
     EXPECT_TRUE(client.whereInTheClear(password).empty());
 }
 
+// Both ends trace the same exchange through the same message structs; the secrets stay masked
+// (the server runs in this process, so its "wire <" lines sit beside the client's).
+TEST_F(RealServerE2E, TheWireTraceShowsBothEndsOfTheLogonWithSecretsMasked) {
+    struct TraceOn {
+        TraceOn() { setWireTraceEnabled(true); }
+        ~TraceOn() { setWireTraceEnabled(false); }
+    } traceOn;
+    const std::string password = "trace-pw-42";
+    ASSERT_EQ(server_.addAccount("player03", "Tracer", password), "");
+    const uint16_t port = server_.start();
+
+    ClientHarness client(savedLoginAgainst(port, "player03", password));
+    ASSERT_TRUE(client.advanceUntil([&] { return reachedTheChannelScreen(client.main()); }))
+        << client.describe();
+    const std::vector<std::string> lines = client.logLines();
+    const auto has = [&](const std::string& prefix) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_TRUE(has("wire > OP_CS_LOGON login_id=\"player03\" first=1 second=0"));
+    EXPECT_TRUE(has("wire < OP_CS_LOGON login_id=\"player03\""));
+    EXPECT_TRUE(has("wire < OP_SC_LOGON_CHALLENGE result=0 challenge=***"));
+    EXPECT_TRUE(has("wire > OP_CS_LOGON_PROOF proof=***"));
+    EXPECT_TRUE(has("wire < OP_SC_LOGON_PROOF result=0 nickname=\"Tracer\""));
+    EXPECT_TRUE(client.whereInTheClear(password).empty());
+}
+
 TEST_F(RealServerE2E, AWrongSavedPasswordIsRefusedWithTheServersBox) {
     ASSERT_EQ(server_.addAccount("player02", "Second", "right-password"), "");
     const uint16_t port = server_.start();
@@ -168,6 +197,32 @@ TEST_F(RealServerE2E, ANewPlayerSignsUpThenLogsOnWithTheNewAccount) {
         << client.describe();
     EXPECT_EQ(client.main().My_Infomation.nickname, "newnick7");
     EXPECT_TRUE(client.whereInTheClear(password).empty());
+}
+
+// The channel screen is not built yet: the player reads so and goes back to the login screen,
+// whose form takes input again.
+TEST_F(RealServerE2E, TheNotBuiltChannelLeadsBackToTheLoginForm) {
+    ASSERT_EQ(server_.addAccount("player03", "Third", "third-pass"), "");
+    const uint16_t port = server_.start();
+    ClientHarness client(savedLoginAgainst(port, "player03", "third-pass"));
+    ASSERT_TRUE(client.advanceUntil([&] {
+        return client.main().m_CurSceneId == kSceneChannel && client.find("panel/back");
+    })) << client.describe();
+    EXPECT_NE(client.screenDump().find("not built yet"), std::string::npos) << client.describe();
+
+    // The post-logon replies may still be arriving; the button answers once input is back.
+    ASSERT_TRUE(client.advanceUntil([&] { return client.tap("panel/back"); })) << client.describe();
+    ASSERT_TRUE(client.advanceUntil([&] {
+        auto form = client.popup(popup::kLogIn);
+        return client.main().m_CurSceneId == kSceneLogin && form && form->isVisible();
+    })) << client.describe();
+    // And the player logs on again from the form, on the same connection.
+    ASSERT_TRUE(client.typeInPopup(popup::kLogIn, "edit_ID", "player03")) << client.describe();
+    ASSERT_TRUE(client.typeInPopup(popup::kLogIn, "edit_PWD", "third-pass"));
+    ASSERT_TRUE(client.tapInPopup(popup::kLogIn, "login"));
+    ASSERT_TRUE(client.advanceUntil([&] {
+        return client.main().m_CurSceneId == kSceneChannel && client.find("panel/back");
+    })) << client.describe();
 }
 
 }  // namespace

@@ -1,36 +1,9 @@
 #include "ui/game_message_box.h"
 
-#include "app/game_main.h"
-#include "engine/widgets/button.h"
-#include "engine/widgets/text.h"
-#include "ui/layout_file.h"
+#include "ui/gui_event_sink.h"
 
-bool CGameMessageBox::init() {
-    if (!CPopupDialog::init()) {
-        return false;
-    }
-    engine::LoadedLayout layout = attachLayoutFile(*this, kLayoutFile);
-    m_Root = layout.root;
-    if (!m_Root) {
-        return false;
-    }
-
-    m_Message = lookUpWidget<engine::ui::Text>(*m_Root, kLayoutFile, "bg/message");
-    m_Ok = lookUpWidget<engine::ui::Button>(*m_Root, kLayoutFile, "bg/ok");
-    m_Cancel = lookUpWidget<engine::ui::Button>(*m_Root, kLayoutFile, "bg/cancel");
-    // A box without its OK button could never be closed.
-    if (!m_Message || !m_Ok) {
-        return false;
-    }
-    auto onTouch = [this](engine::Node* sender, engine::ui::TouchEventType type) {
-        On_TouchEvent(sender, type);
-    };
-    m_Ok->addTouchEventListener(onTouch);
-    if (m_Cancel) {
-        m_Cancel->addTouchEventListener(onTouch);
-    }
+void CGameMessageBox::onLayoutBound() {
     m_OkXAsLaidOut = m_Ok->getPositionX();
-    return true;
 }
 
 void CGameMessageBox::SetType(unsigned type) {
@@ -68,27 +41,24 @@ float CGameMessageBox::okX() const {
     return m_Ok->getPositionX();
 }
 
-void CGameMessageBox::On_TouchEvent(engine::Node* sender, engine::ui::TouchEventType type) {
-    if (type != engine::ui::TouchEventType::ENDED || sender == nullptr) {
-        return;
-    }
-    const std::string& name = sender->getName();
-    if (name == "cancel") {
-        answer(m_CancelId, kCancelNoEvent);
-    } else if (name == "ok") {
-        answer(m_OkId, kOkNoEvent);
-    }
+void CGameMessageBox::On_Cancel() {
+    answer(m_CancelId, kCancelNoEvent);
+}
+
+void CGameMessageBox::On_OK() {
+    answer(m_OkId, kOkNoEvent);
 }
 
 void CGameMessageBox::answer(int32_t eventId, int32_t noEvent) {
     // Kept alive through the event: ending the application or switching screens may follow.
     std::shared_ptr<engine::Node> self = shared_from_this();
     setVisible(false);
-    if (g_GameMain == nullptr) {
+    CGuiEventSink* sink = guiEventSink();
+    if (sink == nullptr) {
         return;
     }
     if (eventId != noEvent) {
-        g_GameMain->OnGUIEvent(eventId, 0, m_UserContext);
+        sink->OnGUIEvent(eventId, 0, m_UserContext);
     }
-    g_GameMain->SetInputEnable(true);
+    sink->SetInputEnable(true);
 }

@@ -9,24 +9,29 @@
 #include <memory>
 #include <string>
 
+#include "engine/widgets/button.h"
+#include "engine/widgets/text.h"
 #include "engine/widgets/widget.h"
-#include "ui/layout_widgets.h"
+#include "ui/layout_binding.h"
 #include "ui/popup_dialog.h"
 
-namespace engine::ui {
-class Button;
-class Text;
-}  // namespace engine::ui
-
 class CGameMessageBox : public CPopupDialog {
+    // The widgets first: the contract below names them.
+    std::shared_ptr<engine::ui::Text> m_Message;
+    std::shared_ptr<engine::ui::Button> m_Ok;
+    std::shared_ptr<engine::ui::Button> m_Cancel;
+
+    void On_OK();
+    void On_Cancel();
+
 public:
-    static constexpr const char* kLayoutFile = "UI/MessageBox/Node_MessageBox.csb";
-    static constexpr std::array<LayoutWidget, 4> kLayoutWidgets = {{
-        {"bg", "Panel"},
-        {"bg/message", "Text"},
-        {"bg/ok", "Button"},
-        {"bg/cancel", "Button"},
-    }};
+    // A box without its text or its OK button could never be read or closed; Cancel is only
+    // shown by type 1 boxes.
+    static constexpr auto kLayout = layout(
+        "UI/MessageBox/Node_MessageBox.csb", required<engine::ui::Layout>("bg"),
+        required(&CGameMessageBox::m_Message, "bg/message"),
+        button(&CGameMessageBox::m_Ok, "bg/ok", &CGameMessageBox::On_OK),
+        optionalButton(&CGameMessageBox::m_Cancel, "bg/cancel", &CGameMessageBox::On_Cancel));
 
     static constexpr int32_t kOkNoEvent = 0;
     static constexpr int32_t kCancelNoEvent = 1;
@@ -39,8 +44,6 @@ public:
     };
 
     const char* typeName() const override { return "CGameMessageBox"; }
-    // False without the layout file.
-    bool init() override;
 
     // 0: OK alone, centred; 1: OK at its laid-out place and Cancel; any other: unchanged.
     void SetType(unsigned type);
@@ -57,18 +60,17 @@ public:
     float okX() const;
     float okXAsLaidOut() const { return m_OkXAsLaidOut; }
 
+protected:
+    // False without the layout file, its text or its OK button.
+    bool buildLayout() override { return attachLayout(*this, kLayout); }
+    void onLayoutBound() override;
+
 private:
-    void On_TouchEvent(engine::Node* sender, engine::ui::TouchEventType type);
     void answer(int32_t eventId, int32_t noEvent);
 
-    std::shared_ptr<engine::Node> m_Root;
     void* m_UserContext = nullptr;
     int32_t m_OkId = kOkNoEvent;
     int32_t m_CancelId = kCancelNoEvent;
     float m_OkXAsLaidOut = 0;
     float m_OkXAlone = kOkAloneX;
-
-    std::shared_ptr<engine::ui::Text> m_Message;
-    std::shared_ptr<engine::ui::Button> m_Ok;
-    std::shared_ptr<engine::ui::Button> m_Cancel;
 };

@@ -1,7 +1,6 @@
 #pragma once
-// Popup dialogs by id. Each dialog registers how to construct itself under its popup id (see
-// registerBuiltinPopups in app/builtin_popups.h); the popup manager constructs a dialog on
-// first use and runs its init() itself.
+// Popup dialogs by id. The launch registers how to construct each dialog under its popup id;
+// the popup manager constructs a dialog on first use and runs its init() itself.
 
 #include <functional>
 #include <memory>

@@ -3,7 +3,7 @@
 // loopback to a scripted server peer. Probe screens stand in for every screen (they count the
 // mail-badge refreshes and closed-popup notices they get and carry one tappable button), the
 // desktop host records toasts and host calls, and a log capture keeps every log line. Used by
-// the tests of app/ and ui/ only.
+// the tests of app/, tables/ and tests/.
 
 #include <gtest/gtest.h>
 
@@ -18,11 +18,11 @@
 #include <thread>
 #include <vector>
 
-#include "app/builtin_popups.h"
 #include "app/edition.h"
 #include "app/game_main.h"
 #include "app/scene_factory.h"
 #include "app/scene_ids.h"
+#include "app/startup/screen_registry.h"
 #include "app/testing/log_capture.h"
 #include "engine/base/log.h"
 #include "engine/base/main_queue.h"

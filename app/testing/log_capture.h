@@ -1,6 +1,6 @@
 #pragma once
 // LogCapture: keeps every log line written while it lives, for tests that check what the client
-// logged. Used by the tests of app/ and ui/ only.
+// logged. Used by the tests of app/, tables/ and tests/.
 
 #include <algorithm>
 #include <mutex>

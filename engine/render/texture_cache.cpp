@@ -1,5 +1,7 @@
 #include "engine/render/texture_cache.h"
 
+#include <string_view>
+
 #include "engine/base/log.h"
 #include "engine/base/main_queue.h"
 #include "engine/platform/file_utils.h"
@@ -29,18 +31,65 @@ TextureCache::~TextureCache() {
     }
 }
 
+namespace {
+
+// Two independent 64-bit hashes and the length: files are told apart by content without
+// keeping their bytes. (Resource files are our own, so chance is the only source of a clash,
+// and at 128 bits that does not happen.)
+uint64_t fnv1a(const std::vector<uint8_t>& bytes) {
+    uint64_t hash = 14695981039346656037ull;
+    for (uint8_t byte : bytes) {
+        hash = (hash ^ byte) * 1099511628211ull;
+    }
+    return hash;
+}
+
+}  // namespace
+
+TextureCache::ContentKey TextureCache::contentKeyOf(const std::vector<uint8_t>& bytes) {
+    const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return {bytes.size(), fnv1a(bytes), std::hash<std::string_view>{}(view)};
+}
+
+TexturePtr TextureCache::sameContentLoaded(const ContentKey& content) {
+    std::lock_guard lock(contentMutex_);
+    const auto it = byContent_.find(content);
+    if (it == byContent_.end()) {
+        return nullptr;
+    }
+    TexturePtr texture = it->second.lock();
+    if (!texture) {
+        byContent_.erase(it);
+    }
+    return texture;
+}
+
+void TextureCache::rememberContent(const ContentKey& content, const TexturePtr& texture) {
+    std::lock_guard lock(contentMutex_);
+    std::erase_if(byContent_, [](const auto& entry) { return entry.second.expired(); });
+    byContent_[content] = texture;
+}
+
 TexturePtr TextureCache::loadFromFile(const std::string& name) {
     const auto bytes = FileUtils::instance().getDataFromFile(name);
     if (!bytes) {
         log("TextureCache: %s not found", name.c_str());
         return nullptr;
     }
+    // A picture shipped under two names (one card deck for two games) is decoded once and
+    // its pixels held once: the second name gets the texture of the first.
+    const ContentKey content = contentKeyOf(*bytes);
+    if (TexturePtr same = sameContentLoaded(content)) {
+        return same;
+    }
     auto image = decodeImage(*bytes);
     if (!image) {
         log("TextureCache: %s could not be decoded", name.c_str());
         return nullptr;
     }
-    return Texture::fromImage(name, std::move(*image));
+    TexturePtr texture = Texture::fromImage(name, std::move(*image));
+    rememberContent(content, texture);
+    return texture;
 }
 
 TexturePtr TextureCache::keepFirst(const std::string& key, TexturePtr texture) {
@@ -154,6 +203,8 @@ void TextureCache::waitForPendingLoads() {
 void TextureCache::resetForTesting() {
     waitForPendingLoads();
     removeAllTextures();
+    std::lock_guard lock(contentMutex_);
+    byContent_.clear();
 }
 
 }  // namespace engine

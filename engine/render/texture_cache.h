@@ -6,6 +6,9 @@
 // addImageAsync reads and decodes on a worker thread; completions run on the main thread
 // (through MainQueue) in the order the loads were asked for, even when a later picture
 // decodes first. A missing or undecodable file completes with a null texture.
+//
+// Files with the same bytes under different names share one texture (decoded once, its pixels
+// held once) while any name still holds it; its key is then the name it was first loaded as.
 
 #include <condition_variable>
 #include <cstdint>
@@ -16,6 +19,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/render/image.h"
 #include "engine/render/texture.h"
@@ -63,10 +67,25 @@ private:
     void workerLoop();
     void complete(Request request, TexturePtr loaded);
     TexturePtr keepFirst(const std::string& key, TexturePtr texture);
-    static TexturePtr loadFromFile(const std::string& name);
+    // What a file's bytes are, without the bytes: length and two independent 64-bit hashes.
+    struct ContentKey {
+        size_t size = 0;
+        uint64_t hashA = 0;
+        uint64_t hashB = 0;
+        auto operator<=>(const ContentKey&) const = default;
+    };
+    static ContentKey contentKeyOf(const std::vector<uint8_t>& bytes);
+    TexturePtr sameContentLoaded(const ContentKey& content);
+    void rememberContent(const ContentKey& content, const TexturePtr& texture);
+    TexturePtr loadFromFile(const std::string& name);
 
     mutable std::mutex cacheMutex_;
     std::map<std::string, TexturePtr> textures_;
+
+    // Textures loaded from files, by their files' content; weak, so the cache's own release
+    // rules stay as they are.
+    std::mutex contentMutex_;
+    std::map<ContentKey, std::weak_ptr<Texture>> byContent_;
 
     std::mutex queueMutex_;
     std::condition_variable queueChanged_;

@@ -161,5 +161,39 @@ TEST_F(TextureCacheTest, ATextureAddedWhileALoadIsPendingIsKept) {
     EXPECT_EQ(completed, newer);
 }
 
+// One picture shipped under two names is decoded once and held once; a different picture, or
+// the same bytes after every holder let go, is a load of its own.
+TEST_F(TextureCacheTest, FilesWithTheSameBytesShareOneTexture) {
+    writePicture("Room/Cards/cards.png", makePicture(16, 8, 3));
+    writePicture("Room/Card_BigTwo/Card_BigTwo.png", makePicture(16, 8, 3));
+    writePicture("Room/Other/cards.png", makePicture(16, 8, 4));  // same size, other pixels
+
+    TexturePtr holdem;
+    TexturePtr bigTwo;
+    cache().addImageAsync("Room/Cards/cards.png", [&](TexturePtr t) { holdem = t; });
+    cache().addImageAsync("Room/Card_BigTwo/Card_BigTwo.png", [&](TexturePtr t) { bigTwo = t; });
+    finishLoads();
+    ASSERT_TRUE(holdem);
+    EXPECT_EQ(bigTwo, holdem);
+    EXPECT_EQ(cache().getTextureForKey("Room/Card_BigTwo/Card_BigTwo.png"), holdem);
+    EXPECT_EQ(holdem->key, "Room/Cards/cards.png");
+
+    const TexturePtr other = cache().addImage("Room/Other/cards.png");
+    ASSERT_TRUE(other);
+    EXPECT_NE(other, holdem);
+    EXPECT_EQ(other->pixels, makePicture(16, 8, 4).pixels);
+
+    // Removing one name keeps the other's picture; once nobody holds it, it is decoded anew.
+    cache().removeTextureForKey("Room/Cards/cards.png");
+    EXPECT_EQ(cache().getTextureForKey("Room/Card_BigTwo/Card_BigTwo.png"), holdem);
+    holdem.reset();
+    bigTwo.reset();
+    cache().removeAllTextures();
+    const TexturePtr again = cache().addImage("Room/Card_BigTwo/Card_BigTwo.png");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->key, "Room/Card_BigTwo/Card_BigTwo.png");
+    EXPECT_EQ(again->pixels, makePicture(16, 8, 3).pixels);
+}
+
 }  // namespace
 }  // namespace engine

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <typeinfo>
 
 #include "engine/base/log.h"
 #include "engine/core/director.h"
@@ -114,11 +116,49 @@ SceneRenderer::~SceneRenderer() {
 }
 
 void SceneRenderer::render(const Node& root, const Director& director) {
-    ++frame_;
+    buildDrawList(root, director);
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
+    submitDrawList();
+    framePictures_.clear();  // holds textures; let the ones nobody else holds go now
+    forgetUnused();
+}
 
+const std::vector<DrawCommand>& SceneRenderer::buildDrawList(const Node& root,
+                                                             const Director& director) {
+    ++frame_;
+    drawList_.clear();
+    framePictures_.clear();
+    const DrawState state = designState(director);
+    if (state.clip.w > 0 && state.clip.h > 0) {
+        drawNode(root, state);
+    }
+    return drawList_;
+}
+
+void SceneRenderer::submitDrawList() {
+    // Consecutive commands mostly share a clip; SDL flushes its batch on every change.
+    std::optional<SDL_Rect> clip;
+    for (const DrawCommand& command : drawList_) {
+        if (!clip || !SDL_RectEquals(&*clip, &command.clip)) {
+            clip = command.clip;
+            SDL_RenderSetClipRect(renderer_, &command.clip);
+        }
+        SDL_SetTextureColorMod(command.texture, command.tint.r, command.tint.g, command.tint.b);
+        SDL_SetTextureAlphaMod(command.texture, command.alpha);
+        const SDL_Rect* source = command.wholeTexture ? nullptr : &command.source;
+        if (command.angle == 0.0 && command.flip == SDL_FLIP_NONE) {
+            SDL_RenderCopyF(renderer_, command.texture, source, &command.target);
+        } else {
+            SDL_RenderCopyExF(renderer_, command.texture, source, &command.target, command.angle,
+                              nullptr, static_cast<SDL_RendererFlip>(command.flip));
+        }
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+SceneRenderer::DrawState SceneRenderer::designState(const Director& director) {
     // Design space (origin bottom-left, y up) to target pixels (origin top-left, y down).
     const float frameHeight = director.getFrameSize().height;
     const Rect viewport = director.getViewport();
@@ -130,11 +170,56 @@ void SceneRenderer::render(const Node& root, const Director& director) {
     state.toPixels.ty = frameHeight - viewport.origin.y;
     state.clip = pixelBounds(state.toPixels, {0, 0, director.getDesignResolution().width,
                                               director.getDesignResolution().height});
-    if (state.clip.w > 0 && state.clip.h > 0) {
-        drawNode(root, state);
+    return state;
+}
+
+namespace {
+
+// Toasts: white text on a dark band, centred near the bottom of the design area.
+constexpr float kToastFontSize = 24;
+constexpr float kToastPaddingX = 28;
+constexpr float kToastPaddingY = 12;
+constexpr float kToastGap = 10;
+constexpr float kToastBottom = 72;
+constexpr float kToastBandOpacity = 0.78f;
+constexpr Color3B kToastBand{24, 24, 28};
+constexpr Color3B kToastText{255, 255, 255};
+
+}  // namespace
+
+void SceneRenderer::drawToasts(const std::vector<ShownToast>& toasts, const Director& director) {
+    const DrawState base = designState(director);
+    if (base.clip.w <= 0 || base.clip.h <= 0 || toasts.empty()) {
+        return;
     }
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    forgetUnused();
+    drawList_.clear();
+    std::vector<const ShownToast*> bottomUp;
+    for (const ShownToast& toast : toasts) {
+        bottomUp.push_back(&toast);
+    }
+    std::sort(bottomUp.begin(), bottomUp.end(),
+              [](const ShownToast* a, const ShownToast* b) { return a->slot < b->slot; });
+
+    const float centreX = director.getDesignResolution().width / 2;
+    float bottom = kToastBottom;
+    for (const ShownToast* toast : bottomUp) {
+        const TextPicture text = textPicture(toast->text, kToastFontSize);
+        if (!text.texture) {
+            continue;
+        }
+        const Size band(text.designSize.width + 2 * kToastPaddingX,
+                        text.designSize.height + 2 * kToastPaddingY);
+        const Rect bandBox{centreX - band.width / 2, bottom, band.width, band.height};
+        DrawState state = base;
+        state.alpha = kToastBandOpacity * toast->opacity;
+        fillBox(bandBox, kToastBand, state);
+        state.alpha = toast->opacity;
+        const PixelRect source{0, 0, text.width, text.height};
+        drawQuad(text.texture, &source, centreIn(bandBox, text.designSize), state, kToastText,
+                 false, false);
+        bottom += band.height + kToastGap;
+    }
+    submitDrawList();
 }
 
 void SceneRenderer::drawNode(const Node& node, const DrawState& parent) {
@@ -177,84 +262,153 @@ constexpr Color3B kButtonFacePressed{44, 62, 86};
 
 }  // namespace
 
+SceneRenderer::NodeKind SceneRenderer::kindOf(const Node& node) {
+    // A dynamic_cast chain per node per frame costs more than the rest of the walk; a type is
+    // classified once (in the chain's order, most derived first) and then looked up by its
+    // type_info, of which a screen has a few dozen at most.
+    const std::type_info* type = &typeid(node);
+    for (const auto& [known, kind] : kinds_) {
+        if (known == type) {
+            return kind;
+        }
+    }
+    NodeKind kind = NodeKind::Other;
+    if (dynamic_cast<const ui::Button*>(&node)) {
+        kind = NodeKind::Button;
+    } else if (dynamic_cast<const ui::CheckBox*>(&node)) {
+        kind = NodeKind::CheckBox;
+    } else if (dynamic_cast<const ui::Slider*>(&node)) {
+        kind = NodeKind::Slider;
+    } else if (dynamic_cast<const ui::TextField*>(&node)) {
+        kind = NodeKind::TextField;
+    } else if (dynamic_cast<const ui::Text*>(&node)) {
+        kind = NodeKind::Text;
+    } else if (dynamic_cast<const ui::ImageView*>(&node)) {
+        kind = NodeKind::ImageView;
+    } else if (dynamic_cast<const ui::WebView*>(&node)) {
+        kind = NodeKind::WebView;
+    } else if (dynamic_cast<const ui::Layout*>(&node)) {
+        kind = NodeKind::Layout;
+    } else if (dynamic_cast<const Sprite*>(&node)) {
+        kind = NodeKind::Sprite;
+    } else if (dynamic_cast<const ProgressTimer*>(&node)) {
+        kind = NodeKind::ProgressTimer;
+    }
+    kinds_.emplace_back(type, kind);
+    return kind;
+}
+
 void SceneRenderer::drawContent(const Node& node, const DrawState& state) {
-    if (const auto* button = dynamic_cast<const ui::Button*>(&node)) {
-        const Picture picture = resolvePicture(button->currentTexture());
-        const Size natural =
-            picture.valid() ? Size(picture.rect.width, picture.rect.height) : Size{};
-        const Rect box = placeBox(node, natural);
-        const Color3B tint = button->isBright() ? node.getColor() : dimmed(node.getColor());
-        if (picture.valid()) {
-            drawPicture(picture, box, state, tint);
-        } else if (box.size.width > 0 && box.size.height > 0) {
-            // A button nobody has drawn a picture for yet still has to look pressable.
-            const Color3B face = button->isHighlighted() ? kButtonFacePressed : kButtonFace;
-            fillBox(box, button->isBright() ? face : dimmed(face), state);
-        }
-        if (!button->getTitleText().empty()) {
-            const TextPicture title =
-                textPicture(button->getTitleText(), button->getTitleFontSize());
-            if (title.texture) {
-                const PixelRect source{0, 0, title.width, title.height};
-                drawQuad(title.texture, &source, centreIn(box, title.designSize), state,
-                         button->getTitleColor(), false, false);
+    switch (kindOf(node)) {
+        case NodeKind::Button: {
+            const auto* button = static_cast<const ui::Button*>(&node);
+            const Picture picture = resolvePicture(button->currentTexture());
+            const Size natural =
+                picture.valid() ? Size(picture.rect.width, picture.rect.height) : Size{};
+            const Rect box = placeBox(node, natural);
+            const Color3B tint = button->isBright() ? node.getColor() : dimmed(node.getColor());
+            if (picture.valid()) {
+                drawPicture(picture, box, state, tint);
+            } else if (box.size.width > 0 && box.size.height > 0) {
+                // A button nobody has drawn a picture for yet still has to look pressable.
+                const Color3B face = button->isHighlighted() ? kButtonFacePressed : kButtonFace;
+                fillBox(box, button->isBright() ? face : dimmed(face), state);
             }
+            if (!button->getTitleText().empty()) {
+                const TextPicture title =
+                    textPicture(button->getTitleText(), button->getTitleFontSize());
+                if (title.texture) {
+                    const PixelRect source{0, 0, title.width, title.height};
+                    drawQuad(title.texture, &source, centreIn(box, title.designSize), state,
+                             button->getTitleColor(), false, false);
+                }
+            }
+            break;
         }
-    } else if (const auto* check = dynamic_cast<const ui::CheckBox*>(&node)) {
-        drawPictureNamed(check->getBackgroundTexture(), node, state);
-        if (check->isSelected())
-            drawPictureNamed(check->getCrossTexture(), node, state);
-    } else if (const auto* slider = dynamic_cast<const ui::Slider*>(&node)) {
-        const float fraction =
-            slider->getMaxPercent() > 0
-                ? std::clamp(static_cast<float>(slider->getPercent()) / slider->getMaxPercent(),
-                             0.0f, 1.0f)
-                : 0.0f;
-        drawPictureNamed(slider->getBarTexture(), node, state);
-        const Picture ball = resolvePicture(slider->getBallTexture());
-        if (ball.valid()) {
-            const Rect bar = placeBox(node, {});
-            const Size ballSize(ball.rect.width, ball.rect.height);
-            const Rect at{bar.origin.x + fraction * bar.size.width - ballSize.width / 2,
-                          bar.origin.y + (bar.size.height - ballSize.height) / 2, ballSize.width,
-                          ballSize.height};
-            drawPicture(ball, at, state, node.getColor());
+        case NodeKind::CheckBox: {
+            const auto* check = static_cast<const ui::CheckBox*>(&node);
+            drawPictureNamed(check->getBackgroundTexture(), node, state);
+            if (check->isSelected())
+                drawPictureNamed(check->getCrossTexture(), node, state);
+            break;
         }
-    } else if (const auto* field = dynamic_cast<const ui::TextField*>(&node)) {
-        const bool placeholder = field->getString().empty();
-        drawText(field->getDisplayString(), field->getFontSize(),
-                 placeholder ? dimmed(node.getColor()) : node.getColor(), node, state);
-    } else if (const auto* text = dynamic_cast<const ui::Text*>(&node)) {
-        drawText(text->getString(), text->getFontSize(), node.getColor(), node, state);
-    } else if (const auto* image = dynamic_cast<const ui::ImageView*>(&node)) {
-        drawPictureNamed(image->getTextureName(), node, state);
-    } else if (const auto* web = dynamic_cast<const ui::WebView*>(&node)) {
-        fillBox(placeBox(node, {}), {255, 255, 255}, state);
-        drawText(web->getURL(), 16, {40, 40, 40}, node, state);
-    } else if (const auto* panel = dynamic_cast<const ui::Layout*>(&node)) {
-        if (panel->hasBackGroundColor()) {
-            fillBox(placeBox(node, {}), panel->getBackGroundColor(), state);
+        case NodeKind::Slider: {
+            const auto* slider = static_cast<const ui::Slider*>(&node);
+            const float fraction =
+                slider->getMaxPercent() > 0
+                    ? std::clamp(static_cast<float>(slider->getPercent()) / slider->getMaxPercent(),
+                                 0.0f, 1.0f)
+                    : 0.0f;
+            drawPictureNamed(slider->getBarTexture(), node, state);
+            const Picture ball = resolvePicture(slider->getBallTexture());
+            if (ball.valid()) {
+                const Rect bar = placeBox(node, {});
+                const Size ballSize(ball.rect.width, ball.rect.height);
+                const Rect at{bar.origin.x + fraction * bar.size.width - ballSize.width / 2,
+                              bar.origin.y + (bar.size.height - ballSize.height) / 2,
+                              ballSize.width, ballSize.height};
+                drawPicture(ball, at, state, node.getColor());
+            }
+            break;
         }
-        drawPictureNamed(panel->getBackGroundImage(), node, state);
-    } else if (const auto* sprite = dynamic_cast<const Sprite*>(&node)) {
-        drawPictureNamed(sprite->getPictureName(), node, state, {}, sprite->isFlippedX(),
-                         sprite->isFlippedY());
-    } else if (const auto* timer = dynamic_cast<const ProgressTimer*>(&node)) {
-        const float p = std::clamp(timer->getPercentage() / 100.0f, 0.0f, 1.0f);
-        if (p <= 0.0f)
-            return;
-        PicturePart part;
-        // A bar shows the share of the picture that grows out of the midpoint along each axis
-        // it changes; a radial timer is drawn whole while it has anything left.
-        if (timer->getType() == ProgressTimer::Type::BAR) {
-            const Vec2 rate = timer->getBarChangeRate();
-            const Vec2 mid = timer->getMidpoint();
-            if (rate.x > 0)
-                part.u0 = mid.x * (1 - p), part.u1 = part.u0 + p;
-            if (rate.y > 0)
-                part.v0 = mid.y * (1 - p), part.v1 = part.v0 + p;
+        case NodeKind::TextField: {
+            const auto* field = static_cast<const ui::TextField*>(&node);
+            const bool placeholder = field->getString().empty();
+            drawText(field->getDisplayString(), field->getFontSize(),
+                     placeholder ? dimmed(node.getColor()) : node.getColor(), node, state);
+            break;
         }
-        drawPictureNamed(timer->getPicture(), node, state, part);
+        case NodeKind::Text: {
+            const auto* text = static_cast<const ui::Text*>(&node);
+            drawText(text->getString(), text->getFontSize(), node.getColor(), node, state);
+            break;
+        }
+        case NodeKind::ImageView: {
+            const auto* image = static_cast<const ui::ImageView*>(&node);
+            drawPictureNamed(image->getTextureName(), node, state);
+            break;
+        }
+        case NodeKind::WebView: {
+            const auto* web = static_cast<const ui::WebView*>(&node);
+            fillBox(placeBox(node, {}), {255, 255, 255}, state);
+            drawText(web->getURL(), 16, {40, 40, 40}, node, state);
+            break;
+        }
+        case NodeKind::Layout: {
+            const auto* panel = static_cast<const ui::Layout*>(&node);
+            if (panel->hasBackGroundColor()) {
+                fillBox(placeBox(node, {}), panel->getBackGroundColor(), state);
+            }
+            drawPictureNamed(panel->getBackGroundImage(), node, state);
+            break;
+        }
+        case NodeKind::Sprite: {
+            const auto* sprite = static_cast<const Sprite*>(&node);
+            drawPictureNamed(sprite->getPictureName(), node, state, {}, sprite->isFlippedX(),
+                             sprite->isFlippedY());
+            break;
+        }
+        case NodeKind::ProgressTimer: {
+            const auto* timer = static_cast<const ProgressTimer*>(&node);
+            const float p = std::clamp(timer->getPercentage() / 100.0f, 0.0f, 1.0f);
+            if (p <= 0.0f)
+                return;
+            PicturePart part;
+            // A bar shows the share of the picture that grows out of the midpoint along each axis
+            // it changes; a radial timer is drawn whole while it has anything left.
+            if (timer->getType() == ProgressTimer::Type::BAR) {
+                const Vec2 rate = timer->getBarChangeRate();
+                const Vec2 mid = timer->getMidpoint();
+                if (rate.x > 0)
+                    part.u0 = mid.x * (1 - p), part.u1 = part.u0 + p;
+                if (rate.y > 0)
+                    part.v0 = mid.y * (1 - p), part.v1 = part.v0 + p;
+            }
+            drawPictureNamed(timer->getPicture(), node, state, part);
+            break;
+        }
+        case NodeKind::Other:
+            break;
     }
 }
 
@@ -315,15 +469,18 @@ void SceneRenderer::drawQuad(SDL_Texture* texture, const PixelRect* source, cons
     const AffineTransform& t = state.toPixels;
     // The node's axes in pixels; a node that is not mirrored has a negative determinant here,
     // since the target's y points down.
-    const float width = box.size.width * std::hypot(t.a, t.b);
-    const float height = box.size.height * std::hypot(t.c, t.d);
+    // Most nodes are neither rotated nor skewed: their axes' lengths need no square roots.
+    const bool axisAligned = t.b == 0.0f && t.c == 0.0f;
+    const float width = box.size.width * (axisAligned ? std::fabs(t.a) : std::hypot(t.a, t.b));
+    const float height = box.size.height * (axisAligned ? std::fabs(t.d) : std::hypot(t.c, t.d));
     if (!(width > 0.0f) || !(height > 0.0f)) {
         return;
     }
     const bool mirrored = t.a * t.d - t.b * t.c > 0;
     const Vec2 centre =
         t.apply({box.origin.x + box.size.width / 2, box.origin.y + box.size.height / 2});
-    const double angle = std::atan2(t.b, t.a) * 180.0 / std::numbers::pi;
+    const double angle =
+        t.b == 0.0f && t.a >= 0.0f ? 0.0 : std::atan2(t.b, t.a) * 180.0 / std::numbers::pi;
     const SDL_FRect target{centre.x - width / 2, centre.y - height / 2, width, height};
     int flip = SDL_FLIP_NONE;
     if (flipX)
@@ -331,24 +488,35 @@ void SceneRenderer::drawQuad(SDL_Texture* texture, const PixelRect* source, cons
     if (flipY != mirrored)
         flip |= SDL_FLIP_VERTICAL;
 
-    SDL_Rect src{};
+    DrawCommand command;
+    command.texture = texture;
+    command.wholeTexture = source == nullptr;
     if (source)
-        src = {source->x, source->y, source->width, source->height};
-    SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
-    SDL_SetTextureAlphaMod(texture, static_cast<uint8_t>(std::lround(state.alpha * 255.0f)));
-    SDL_RenderSetClipRect(renderer_, &state.clip);
-    if (angle == 0.0 && flip == SDL_FLIP_NONE) {
-        SDL_RenderCopyF(renderer_, texture, source ? &src : nullptr, &target);
-    } else {
-        SDL_RenderCopyExF(renderer_, texture, source ? &src : nullptr, &target, angle, nullptr,
-                          static_cast<SDL_RendererFlip>(flip));
-    }
+        command.source = {source->x, source->y, source->width, source->height};
+    command.target = target;
+    command.angle = angle;
+    command.flip = flip;
+    command.tint = tint;
+    command.alpha = static_cast<uint8_t>(std::lround(state.alpha * 255.0f));
+    command.clip = state.clip;
+    drawList_.push_back(command);
 }
 
 SceneRenderer::Picture SceneRenderer::resolvePicture(const std::string& name) {
     if (name.empty()) {
         return {};
     }
+    // The caches change only between frames (loads complete on the main thread), so one
+    // lookup per name and frame serves every node that shows that picture.
+    if (const auto it = framePictures_.find(name); it != framePictures_.end()) {
+        return it->second;
+    }
+    Picture picture = lookUpPicture(name);
+    framePictures_.emplace(name, picture);
+    return picture;
+}
+
+SceneRenderer::Picture SceneRenderer::lookUpPicture(const std::string& name) {
     if (SpriteFramePtr frame = SpriteFrameCache::instance().getSpriteFrameByName(name)) {
         return {frame->texture, frame->rect};
     }

@@ -19,17 +19,22 @@
 // font file opens, with the built-in bitmap face scaled to the font size. Either is centred in
 // the node's box.
 
+#include <SDL_rect.h>
+
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "engine/core/geometry.h"
 #include "engine/render/sprite_frame.h"
 #include "engine/render/texture.h"
+#include "engine/window/toast_overlay.h"
 #include "engine/window/truetype_text.h"
 
 struct SDL_Renderer;
@@ -46,6 +51,19 @@ struct PicturePart {
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
 };
 
+// One picture to copy onto the target: what render() found walking the tree, in drawing order.
+struct DrawCommand {
+    SDL_Texture* texture = nullptr;
+    SDL_Rect source{};          // in the texture's pixels
+    bool wholeTexture = false;  // source ignored: the whole texture
+    SDL_FRect target{};         // in target pixels, before rotation about its centre
+    double angle = 0;           // degrees, clockwise on the target
+    int flip = 0;               // SDL_RendererFlip bits
+    Color3B tint;
+    uint8_t alpha = 255;
+    SDL_Rect clip{};  // what may be drawn, in target pixels
+};
+
 class SceneRenderer {
 public:
     // The renderer is borrowed; it must outlive this object.
@@ -57,6 +75,13 @@ public:
     // Clears the target and draws the tree below root (usually the running scene) mapped
     // through the director's frame size and viewport. Does not present.
     void render(const Node& root, const Director& director);
+    // The two halves of render(): walk the tree into the draw list (pictures and texts are
+    // uploaded as they are met), then copy the list onto the target.
+    const std::vector<DrawCommand>& buildDrawList(const Node& root, const Director& director);
+    void submitDrawList();
+    // Draws the toasts over what render() drew, in the same design area (call it after
+    // render()).
+    void drawToasts(const std::vector<ShownToast>& toasts, const Director& director);
 
     // SDL textures held for engine textures and for texts (for tests and statistics).
     size_t cachedTextureCount() const { return pictures_.size(); }
@@ -82,6 +107,7 @@ private:
         Size designSize;
     };
 
+    DrawState designState(const Director& director);
     void drawNode(const Node& node, const DrawState& parent);
     void drawContent(const Node& node, const DrawState& state);
     void drawPictureNamed(const std::string& name, const Node& node, const DrawState& state,
@@ -93,9 +119,23 @@ private:
     void fillBox(const Rect& box, Color3B colour, const DrawState& state);
     void drawQuad(SDL_Texture* texture, const PixelRect* source, const Rect& box,
                   const DrawState& state, Color3B tint, bool flipX, bool flipY);
-    bool applyClip(const DrawState& state);
 
+    enum class NodeKind {
+        Button,
+        CheckBox,
+        Slider,
+        TextField,
+        Text,
+        ImageView,
+        WebView,
+        Layout,
+        Sprite,
+        ProgressTimer,
+        Other
+    };
+    NodeKind kindOf(const Node& node);
     Picture resolvePicture(const std::string& name);
+    Picture lookUpPicture(const std::string& name);
     SDL_Texture* textureFor(const TexturePtr& texture);
     TextPicture textPicture(const std::string& text, float fontSize);
     TrueTypeText* fonts();
@@ -114,6 +154,9 @@ private:
     };
 
     SDL_Renderer* renderer_;
+    std::vector<DrawCommand> drawList_;  // kept between frames for its capacity
+    std::vector<std::pair<const std::type_info*, NodeKind>> kinds_;
+    std::unordered_map<std::string, Picture> framePictures_;  // this frame's lookups
     std::unordered_map<const Texture*, CachedPicture> pictures_;
     // Keyed by text and pixel size; size 0 is the bitmap face (one picture for all sizes).
     std::map<std::pair<std::string, int>, CachedText> texts_;

@@ -414,5 +414,107 @@ TEST_F(RendererTest, AButtonWithoutPicturesShowsAFaceOfItsSize) {
     EXPECT_NE(target.at(150, 600), plain) << "a button that is not bright looks the same";
 }
 
+// The walk lists what a frame draws, in drawing order, and leaves the target alone until the
+// list is submitted.
+TEST_F(RendererTest, TheDrawListHoldsTheFrameInOrderAndDrawsNothingByItself) {
+    TestSurface target(1280, 720);
+    auto scene = Scene::create();
+    addFlatTexture("red", 100, 100, kRed);
+    addFlatTexture("blue", 100, 100, kBlue);
+    addFlatTexture("green", 100, 100, kGreen);
+    auto back = image("red", {0, 0});
+    auto front = image("blue", {50, 0});
+    auto hidden = image("green", {0, 0});
+    hidden->setVisible(false);
+    scene->addChild(front, 1);
+    scene->addChild(back, 0);
+    front->addChild(hidden);
+
+    const auto& list = target.renderer().buildDrawList(*scene, Director::instance());
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_LT(list[0].target.x, list[1].target.x) << "z-order 0 before z-order 1";
+    EXPECT_FLOAT_EQ(list[1].target.x, 50);
+    EXPECT_FLOAT_EQ(list[0].target.y, 620);  // y up in the design, down on the target
+    EXPECT_EQ(target.at(10, 650), kBlack) << "building the list drew";
+
+    target.renderer().submitDrawList();
+    EXPECT_EQ(target.at(10, 650), kRed);
+    EXPECT_EQ(target.at(120, 650), kBlue);
+}
+
+// Screens derive their own classes from the widgets; each is drawn as the widget it is, and a
+// plain node as nothing, however the types mix in one tree.
+struct RedPanel : ui::Layout {};
+struct BluePicture : ui::ImageView {};
+
+TEST_F(RendererTest, DerivedWidgetsAreDrawnAsTheirWidget) {
+    TestSurface target(1280, 720);
+    addFlatTexture("blue", 100, 100, kBlue);
+    auto scene = Scene::create();
+    auto panel = create<RedPanel>();
+    panel->setContentSize({100, 100});
+    panel->setBackGroundColor({255, 0, 0});
+    auto picture = create<BluePicture>();
+    picture->loadTexture("blue");
+    picture->setPosition(200, 0);
+    picture->setAnchorPoint({0, 0});
+    auto plain = Node::create();
+    plain->setContentSize({100, 100});
+    plain->setPosition(400, 0);
+    for (int i = 0; i < 2; ++i) {  // the second frame uses what the first learnt
+        scene->removeAllChildren();
+        scene->addChild(plain);
+        scene->addChild(panel);
+        scene->addChild(picture);
+        scene->addChild(image("blue", {600, 0}));
+        target.draw(*scene);
+        EXPECT_EQ(target.at(50, 650), kRed) << i;
+        EXPECT_EQ(target.at(250, 650), kBlue) << i;
+        EXPECT_EQ(target.at(450, 650), kBlack) << i;
+        EXPECT_EQ(target.at(650, 650), kBlue) << i;
+    }
+}
+
+// Toasts sit over the scene on a dark band centred near the bottom, in white, newest lowest.
+TEST_F(RendererTest, ToastsAreWhiteOnADarkBandNearTheBottom) {
+    testing::ScopedFontPaths bitmapFace(testing::kNoFonts);  // exact cells: 18 x 24 at size 24
+    TestSurface target(1280, 720);
+    auto scene = Scene::create();
+    addFlatTexture("red", 1280, 720, kRed);
+    scene->addChild(image("red", {0, 0}));
+    const auto isBand = [&](int x, int y) {
+        const uint32_t c = target.at(x, y);
+        return (c >> 16) < 100 && ((c >> 8) & 0xFF) < 60 && (c & 0xFF) < 60;
+    };
+
+    // "Toast": 5 cells, 90 x 24 units, padded to a band of 146 x 48 whose bottom is 72 units
+    // up: target x 567..713, y 600..648.
+    target.draw(*scene);
+    target.renderer().drawToasts({{"Toast", 1.0f, 0}}, Director::instance());
+    EXPECT_TRUE(isBand(640, 603)) << std::hex << target.at(640, 603);
+    EXPECT_TRUE(isBand(572, 624));
+    EXPECT_TRUE(isBand(708, 624));
+    for (auto [x, y] : {std::pair{640, 652}, {640, 595}, {560, 624}, {720, 624}}) {
+        EXPECT_EQ(target.at(x, y), kRed) << x << "," << y;
+    }
+    const LitCount white = countLit(target, 595, 612, 685, 636, kWhite);
+    EXPECT_GT(white.inside, 50);
+    EXPECT_EQ(white.outside, 0);
+    EXPECT_EQ(target.at(640, 566), kRed);
+
+    // A second, older toast stacks above with a gap: y 542..590.
+    target.draw(*scene);
+    target.renderer().drawToasts({{"Older", 1.0f, 1}, {"Toast", 1.0f, 0}}, Director::instance());
+    EXPECT_TRUE(isBand(640, 566));
+    EXPECT_TRUE(isBand(640, 603));
+    EXPECT_EQ(target.at(640, 595), kRed);
+
+    // Fully faded: nothing shows.
+    target.draw(*scene);
+    target.renderer().drawToasts({{"Toast", 0.0f, 0}}, Director::instance());
+    EXPECT_EQ(target.at(640, 603), kRed);
+    EXPECT_EQ(countLit(target, 0, 0, 1280, 720, kWhite).inside, 0);
+}
+
 }  // namespace
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/core/scene.h"
+#include "engine/window/toast_overlay.h"
 
 namespace engine {
 
@@ -107,6 +108,7 @@ void SdlWindow::drawFrame() {
     Director& director = Director::instance();
     if (const auto& scene = director.runningScene()) {
         scene_->render(*scene, director);
+        scene_->drawToasts(ToastOverlay::instance().shown(), director);
     } else {
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
@@ -131,6 +133,7 @@ bool runWindowed(const WindowOptions& options) {
             break;
         }
         if (director.advance(dt)) {
+            ToastOverlay::instance().advance(dt);
             window->drawFrame();
         }
         const auto interval = std::chrono::duration<double>(director.getAnimationInterval());

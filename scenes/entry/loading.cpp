@@ -15,10 +15,10 @@
 #include "engine/widgets/web_view.h"
 #include "host/host_calls.h"
 #include "net/opcodes.h"
+#include "net/messages/logon_messages.h"
 #include "net/packet.h"
 #include "scenes/entry/login.h"
 #include "scenes/entry/preload_lists.h"
-#include "ui/layout_file.h"
 
 namespace {
 
@@ -44,12 +44,11 @@ bool Loading::init() {
 }
 
 void Loading::startAnimation() {
-    engine::LoadedLayout layout = attachLayoutFile(*this, kLayoutFile);
+    engine::LoadedLayout layout = attachBoundLayout(*this, *this, kLayout);
     m_Root = layout.root;
     if (!m_Root) {
         return;
     }
-    m_AniLoading = lookUpWidget<engine::Node>(*m_Root, kLayoutFile, "aniLoading");
     if (layout.timeline) {
         m_Root->runAction(layout.timeline);
         layout.timeline->gotoFrameAndPlay(0, true);
@@ -92,26 +91,26 @@ void Loading::onLastPictureLoaded(engine::TexturePtr texture) {
     g_GameMain->ConnectServer();
 }
 
+// A message that does not read is dropped (and logged) by the message layer.
 void Loading::DispatchPacket(CPacket& packet) {
-    try {
-        switch (packet.opcode()) {
-            case OP_SC_VERSION_CHECK:
-                onVersionCheck(packet);
-                break;
-            case OP_SC_MAIN_URL:
-                onMainUrl(packet);
-                break;
-            default:
-                break;
-        }
-    } catch (const CPacketException&) {
-        engine::log("Loading: short message %d dropped", packet.opcode());
+    switch (packet.opcode()) {
+        case OP_SC_VERSION_CHECK:
+            onVersionCheck(packet);
+            break;
+        case OP_SC_MAIN_URL:
+            onMainUrl(packet);
+            break;
+        default:
+            break;
     }
 }
 
-// int32 required client version
 void Loading::onVersionCheck(CPacket& packet) {
-    const int32_t required = packet.read<int32_t>();
+    const std::optional<VersionCheckReply> reply = VersionCheckReply::read(packet);
+    if (!reply) {
+        return;
+    }
+    const int32_t required = reply->requiredVersion;
     engine::log("GAME_VERSION_CHECK");
     if (g_GameMain == nullptr) {
         return;
@@ -125,14 +124,12 @@ void Loading::onVersionCheck(CPacket& packet) {
                                kGuiEventDownloadAndEnd, kGuiEventNoCancel, nullptr);
 }
 
-// string URL
 void Loading::onMainUrl(CPacket& packet) {
-    std::string url;
-    packet >> url;
-    if (g_GameMain == nullptr) {
+    std::optional<MainUrlNotice> notice = MainUrlNotice::read(packet);
+    if (!notice || g_GameMain == nullptr) {
         return;
     }
-    g_GameMain->m_MainURL = std::move(url);
+    g_GameMain->m_MainURL = std::move(notice->url);
     CGameMain::Send_VersionCheck();
 }
 
@@ -172,11 +169,9 @@ void Loading::hideLoadingAnimation() {
     if (!m_Root) {
         return;
     }
-    for (const char* name : {"bg_ani", "aniLoading", "text_loading"}) {
-        if (std::shared_ptr<engine::Node> node = m_Root->findByPath(name)) {
-            node->setVisible(false);
-        }
-    }
+    m_BgAni->setVisible(false);
+    m_AniLoading->setVisible(false);
+    m_TextLoading->setVisible(false);
 }
 
 void Loading::openPhoneCertificationPage(bool alsoInScene) {

@@ -4,22 +4,24 @@
 // manager and opens the connection. When the server's version check passes it logs on with the
 // saved login, or hands over to the login screen when nothing is saved.
 
-#include <array>
 #include <memory>
 
+#include "app/saved_login.h"
 #include "engine/render/texture.h"
-#include "scenes/entry/saved_login.h"
-#include "ui/layout_widgets.h"
+#include "engine/widgets/image_view.h"
+#include "engine/widgets/text.h"
+#include "ui/layout_binding.h"
 #include "ui/ui_base.h"
 
 class Loading : public CUI_Base {
+    std::shared_ptr<engine::Node> m_AniLoading;
+    std::shared_ptr<engine::ui::ImageView> m_BgAni;
+    std::shared_ptr<engine::ui::Text> m_TextLoading;
+
 public:
-    static constexpr const char* kLayoutFile = "Loading/Layer_Loading.csb";
-    static constexpr std::array<LayoutWidget, 3> kLayoutWidgets = {{
-        {"aniLoading", "Node"},
-        {"bg_ani", "ImageView"},
-        {"text_loading", "Text"},
-    }};
+    static constexpr auto kLayout = layout(
+        "Loading/Layer_Loading.csb", required(&Loading::m_AniLoading, "aniLoading"),
+        required(&Loading::m_BgAni, "bg_ani"), required(&Loading::m_TextLoading, "text_loading"));
 
     const char* typeName() const override { return "Loading"; }
     bool init() override;
@@ -44,5 +46,4 @@ private:
     void openPhoneCertificationPage(bool alsoInScene);
 
     std::shared_ptr<engine::Node> m_Root;
-    std::shared_ptr<engine::Node> m_AniLoading;
 };

@@ -1,8 +1,8 @@
 #include "scenes/entry/login.h"
 
 #include "app/game_main.h"
+#include "app/saved_login.h"
 #include "engine/base/log.h"
-#include "scenes/entry/saved_login.h"
 
 void sendLogOn(const std::string& id, const std::string& password) {
     if (g_GameMain == nullptr) {

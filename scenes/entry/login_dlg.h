@@ -4,47 +4,42 @@
 // the logon; the main controller takes it from there. Social login is not offered: its two
 // buttons stay hidden.
 
-#include <array>
 #include <memory>
 #include <string>
 
-#include "engine/core/node.h"
-#include "engine/widgets/widget.h"
-#include "ui/layout_widgets.h"
+#include "engine/widgets/button.h"
+#include "engine/widgets/text_field.h"
+#include "ui/layout_binding.h"
 #include "ui/popup_dialog.h"
 
-namespace engine::ui {
-class TextField;
-}
-
 class CLogInDlg : public CPopupDialog {
+    std::shared_ptr<engine::ui::TextField> m_EditID;
+    std::shared_ptr<engine::ui::TextField> m_EditPWD;
+    std::shared_ptr<engine::ui::Button> m_Google;
+    std::shared_ptr<engine::ui::Button> m_Facebook;
+
+    void On_LogIn();
+    void On_Join();
+    void On_Exit();
+
 public:
-    static constexpr const char* kLayoutFile = "UI/LogIn/Node_LogIn.csb";
-    static constexpr std::array<LayoutWidget, 7> kLayoutWidgets = {{
-        {"edit_ID", "TextField"},
-        {"edit_PWD", "TextField"},
-        {"login", "Button"},
-        {"join", "Button"},
-        {"exit", "Button"},
-        {"login_google", "Button"},
-        {"login_facebook", "Button"},
-    }};
+    static constexpr auto kLayout =
+        layout("UI/LogIn/Node_LogIn.csb", required(&CLogInDlg::m_EditID, "edit_ID"),
+               required(&CLogInDlg::m_EditPWD, "edit_PWD"), button("login", &CLogInDlg::On_LogIn),
+               button("join", &CLogInDlg::On_Join), button("exit", &CLogInDlg::On_Exit),
+               optional(&CLogInDlg::m_Google, "login_google"),
+               optional(&CLogInDlg::m_Facebook, "login_facebook"));
 
     const char* typeName() const override { return "CLogInDlg"; }
-    // False without the layout file.
-    bool init() override;
-    // Showing the form empties both fields.
-    void setVisible(bool visible) override;
 
     // The same pair as CLogIn.
     void ConnectServer();
     void ConnectServer(const std::string& id, const std::string& password);
 
-private:
-    void On_TouchEvent(engine::Node* sender, engine::ui::TouchEventType type);
-    void On_LogIn();
-
-    std::shared_ptr<engine::Node> m_Root;
-    std::shared_ptr<engine::ui::TextField> m_EditID;
-    std::shared_ptr<engine::ui::TextField> m_EditPWD;
+protected:
+    // False without the layout file, a field or one of the three buttons.
+    bool buildLayout() override { return attachLayout(*this, kLayout); }
+    void onLayoutBound() override;
+    // Showing the form empties both fields.
+    void onShown() override;
 };

@@ -1,14 +1,13 @@
 #include "scenes/entry/login_scene.h"
 
 #include "app/game_main.h"
-#include "ui/layout_file.h"
 #include "ui/popup_ids.h"
 
 bool CLogInScene::init() {
     if (!CUI_Base::init()) {
         return false;
     }
-    if (!attachLayoutFile(*this, kLayoutFile).root) {
+    if (!attachBoundLayout(*this, *this, kLayout).root) {
         return false;
     }
     scheduleUpdate();

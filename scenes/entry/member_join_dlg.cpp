@@ -2,19 +2,14 @@
 
 #include "app/game_main.h"
 #include "app/text/message_catalogue.h"
-#include "engine/widgets/button.h"
-#include "engine/widgets/text_field.h"
 #include "host/host_calls.h"
 #include "net/network_manager.h"
 #include "net/opcodes.h"
+#include "net/messages/account_messages.h"
 #include "net/packet.h"
 #include "scenes/entry/member_join_rules.h"
-#include "ui/layout_file.h"
 
 namespace {
-
-constexpr const char* kButtons[] = {"check_ID", "check_Nick", "check_Sponsor", "join_cancel",
-                                    "join_ok"};
 
 // The edition whose sign-up asks for a sponsor.
 constexpr int kSponsorEdition = 0;
@@ -30,51 +25,23 @@ void sendWithInputLocked(CPacket& packet) {
 
 }  // namespace
 
-bool CMemberJoinDlg::init() {
-    if (!CPopupDialog::init() || g_GameMain == nullptr) {
+bool CMemberJoinDlg::buildLayout() {
+    if (g_GameMain == nullptr) {
         return false;
     }
     m_SponsorLayout = g_GameMain->m_EditionId == kSponsorEdition;
-    const char* file = m_SponsorLayout ? kSponsorLayoutFile : kLayoutFile;
-    engine::LoadedLayout layout = attachLayoutFile(*this, file);
-    m_Root = layout.root;
-    if (!m_Root) {
-        return false;
-    }
+    return m_SponsorLayout ? attachLayout(*this, kSponsorLayout) : attachLayout(*this, kLayout);
+}
 
-    // Every widget is optional: one the layout lacks is skipped.
-    auto field = [&](const char* name) {
-        return lookUpWidget<engine::ui::TextField>(*m_Root, file, name, false);
-    };
-    m_EditID = field("edit_ID");
-    m_EditNick = field("edit_Nick");
-    m_EditPWD = field("edit_PWD");
-    m_EditPWDRe = field("edit_PWD_Re");
-    m_EditPhone = field("edit_Phone");
-    m_EditSponsor = field("edit_Sponsor");
-    m_EditWechatID = field("edit_Wechat_ID");
-    m_EditEmail = field("edit_Email");
+void CMemberJoinDlg::onLayoutBound() {
     for (const auto& secret : {m_EditPWD, m_EditPWDRe}) {
         if (secret) {
             secret->setPasswordEnabled(true);
         }
     }
-    for (const char* name : kButtons) {
-        if (auto button = lookUpWidget<engine::ui::Button>(*m_Root, file, name, false)) {
-            button->addTouchEventListener(
-                [this](engine::Node* sender, engine::ui::TouchEventType type) {
-                    On_TouchEvent(sender, type);
-                });
-        }
-    }
-    return true;
 }
 
-void CMemberJoinDlg::setVisible(bool visible) {
-    CPopupDialog::setVisible(visible);
-    if (!visible) {
-        return;
-    }
+void CMemberJoinDlg::onShown() {
     m_ConfirmedID.clear();
     for (const auto& field : {m_EditID, m_EditNick, m_EditPWD, m_EditPWDRe, m_EditPhone}) {
         if (field) {
@@ -87,22 +54,8 @@ std::string CMemberJoinDlg::fieldText(const std::shared_ptr<engine::ui::TextFiel
     return field ? field->getString() : std::string();
 }
 
-void CMemberJoinDlg::On_TouchEvent(engine::Node* sender, engine::ui::TouchEventType type) {
-    if (type != engine::ui::TouchEventType::ENDED || sender == nullptr || g_GameMain == nullptr) {
-        return;
-    }
-    const std::string& name = sender->getName();
-    if (name == "check_ID") {
-        On_CheckID();
-    } else if (name == "check_Nick") {
-        On_CheckNick();
-    } else if (name == "check_Sponsor") {
-        On_CheckSponsor();
-    } else if (name == "join_cancel") {
-        setVisible(false);
-    } else if (name == "join_ok") {
-        On_Join();
-    }
+void CMemberJoinDlg::On_Cancel() {
+    setVisible(false);
 }
 
 void CMemberJoinDlg::expectCheckResult(void (CMemberJoinDlg::*handler)(uint8_t)) {
@@ -115,6 +68,9 @@ void CMemberJoinDlg::expectCheckResult(void (CMemberJoinDlg::*handler)(uint8_t))
 }
 
 void CMemberJoinDlg::On_CheckID() {
+    if (g_GameMain == nullptr) {
+        return;
+    }
     const std::string id = fieldText(m_EditID);
     if (id.empty()) {
         return;
@@ -124,13 +80,14 @@ void CMemberJoinDlg::On_CheckID() {
         return;
     }
     expectCheckResult(&CMemberJoinDlg::On_IDResult);
-    // string ID
-    CPacket packet(OP_CS_MEMBER_ID_CHECK);
-    packet << id;
+    CPacket packet = MemberIdCheckRequest{id}.packet();
     sendWithInputLocked(packet);
 }
 
 void CMemberJoinDlg::On_CheckNick() {
+    if (g_GameMain == nullptr) {
+        return;
+    }
     const std::string nickname = fieldText(m_EditNick);
     if (nickname.empty()) {
         return;
@@ -140,21 +97,20 @@ void CMemberJoinDlg::On_CheckNick() {
         return;
     }
     expectCheckResult(&CMemberJoinDlg::On_NickResult);
-    // string nickname
-    CPacket packet(OP_CS_PRESENT_NICK_CHECK);
-    packet << nickname;
+    CPacket packet = NicknameCheckRequest{nickname}.packet();
     sendWithInputLocked(packet);
 }
 
 void CMemberJoinDlg::On_CheckSponsor() {
+    if (g_GameMain == nullptr) {
+        return;
+    }
     const std::string sponsor = fieldText(m_EditSponsor);
     if (sponsor.empty()) {
         return;
     }
     expectCheckResult(&CMemberJoinDlg::On_SponsorResult);
-    // string sponsor name
-    CPacket packet(OP_CS_MEMBER_SPONSOR_CHECK);
-    packet << sponsor;
+    CPacket packet = SponsorCheckRequest{sponsor}.packet();
     sendWithInputLocked(packet);
 }
 
@@ -192,7 +148,7 @@ void CMemberJoinDlg::On_SponsorResult(uint8_t result) {
 }
 
 void CMemberJoinDlg::On_Join() {
-    if (!CNetworkManager::GetInstance()->IsConnecting()) {
+    if (g_GameMain == nullptr || !CNetworkManager::GetInstance()->IsConnecting()) {
         return;
     }
     member_join::JoinForm form;
@@ -226,12 +182,15 @@ void CMemberJoinDlg::On_Join() {
         email = fieldText(m_EditEmail);
     }
 
-    // string ID, string nickname, string password, string phone; when a sponsor has been
-    // confirmed: string sponsor, string WeChat ID, string e-mail
-    CPacket packet(OP_CS_MEMBER_JOIN);
-    packet << m_ConfirmedID << m_ConfirmedNick << form.password << form.phone;
-    if (!m_ConfirmedSponsor.empty()) {
-        packet << m_ConfirmedSponsor << wechatId << email;
-    }
+    // The sponsor group goes out only once a sponsor has been confirmed.
+    CPacket packet = MemberJoinRequest{.loginId = m_ConfirmedID,
+                                       .nickname = m_ConfirmedNick,
+                                       .password = form.password,
+                                       .phone = form.phone,
+                                       .hasSponsor = !m_ConfirmedSponsor.empty(),
+                                       .sponsor = m_ConfirmedSponsor,
+                                       .wechatId = wechatId,
+                                       .email = email}
+                         .packet();
     sendWithInputLocked(packet);
 }

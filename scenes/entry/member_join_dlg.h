@@ -5,69 +5,74 @@
 // before anything is sent; each complaint is a toast. The check answers come back through the
 // main controller's check-result callback, the sign-up result through the main controller.
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "engine/core/node.h"
-#include "engine/widgets/widget.h"
-#include "ui/layout_widgets.h"
+#include "engine/widgets/text_field.h"
+#include "ui/layout_binding.h"
 #include "ui/popup_dialog.h"
 
-namespace engine::ui {
-class TextField;
-}
-
 class CMemberJoinDlg : public CPopupDialog {
+    std::shared_ptr<engine::ui::TextField> m_EditID;
+    std::shared_ptr<engine::ui::TextField> m_EditNick;
+    std::shared_ptr<engine::ui::TextField> m_EditPWD;
+    std::shared_ptr<engine::ui::TextField> m_EditPWDRe;
+    std::shared_ptr<engine::ui::TextField> m_EditPhone;
+    std::shared_ptr<engine::ui::TextField> m_EditSponsor;
+    std::shared_ptr<engine::ui::TextField> m_EditWechatID;
+    std::shared_ptr<engine::ui::TextField> m_EditEmail;
+
+    void On_CheckID();
+    void On_CheckNick();
+    void On_CheckSponsor();
+    void On_Cancel();
+    void On_Join();
+
 public:
-    static constexpr const char* kLayoutFile = "UI/MemberJoin/Node_Join.csb";
-    static constexpr const char* kSponsorLayoutFile = "UI/MemberJoin/Node_Join_Sponsor.csb";
-    // A widget missing from the layout is skipped at run time; the layouts we ship have all.
-    static constexpr std::array<LayoutWidget, 9> kLayoutWidgets = {{
-        {"edit_ID", "TextField"},
-        {"edit_Nick", "TextField"},
-        {"edit_PWD", "TextField"},
-        {"edit_PWD_Re", "TextField"},
-        {"edit_Phone", "TextField"},
-        {"check_ID", "Button"},
-        {"check_Nick", "Button"},
-        {"join_cancel", "Button"},
-        {"join_ok", "Button"},
-    }};
-    static constexpr std::array<LayoutWidget, 13> kSponsorLayoutWidgets = {{
-        {"edit_ID", "TextField"},
-        {"edit_Nick", "TextField"},
-        {"edit_PWD", "TextField"},
-        {"edit_PWD_Re", "TextField"},
-        {"edit_Phone", "TextField"},
-        {"edit_Sponsor", "TextField"},
-        {"edit_Wechat_ID", "TextField"},
-        {"edit_Email", "TextField"},
-        {"check_ID", "Button"},
-        {"check_Nick", "Button"},
-        {"check_Sponsor", "Button"},
-        {"join_cancel", "Button"},
-        {"join_ok", "Button"},
-    }};
+    // Every widget is optional: one missing from the layout is skipped at run time (the
+    // layouts we ship have all of them).
+    static constexpr auto kLayout =
+        layout("UI/MemberJoin/Node_Join.csb", optional(&CMemberJoinDlg::m_EditID, "edit_ID"),
+               optional(&CMemberJoinDlg::m_EditNick, "edit_Nick"),
+               optional(&CMemberJoinDlg::m_EditPWD, "edit_PWD"),
+               optional(&CMemberJoinDlg::m_EditPWDRe, "edit_PWD_Re"),
+               optional(&CMemberJoinDlg::m_EditPhone, "edit_Phone"),
+               optionalButton("check_ID", &CMemberJoinDlg::On_CheckID),
+               optionalButton("check_Nick", &CMemberJoinDlg::On_CheckNick),
+               optionalButton("join_cancel", &CMemberJoinDlg::On_Cancel),
+               optionalButton("join_ok", &CMemberJoinDlg::On_Join));
+    // Edition 0 also asks for a sponsor, a WeChat ID and an e-mail address.
+    static constexpr auto kSponsorLayout = layout(
+        "UI/MemberJoin/Node_Join_Sponsor.csb", optional(&CMemberJoinDlg::m_EditID, "edit_ID"),
+        optional(&CMemberJoinDlg::m_EditNick, "edit_Nick"),
+        optional(&CMemberJoinDlg::m_EditPWD, "edit_PWD"),
+        optional(&CMemberJoinDlg::m_EditPWDRe, "edit_PWD_Re"),
+        optional(&CMemberJoinDlg::m_EditPhone, "edit_Phone"),
+        optional(&CMemberJoinDlg::m_EditSponsor, "edit_Sponsor"),
+        optional(&CMemberJoinDlg::m_EditWechatID, "edit_Wechat_ID"),
+        optional(&CMemberJoinDlg::m_EditEmail, "edit_Email"),
+        optionalButton("check_ID", &CMemberJoinDlg::On_CheckID),
+        optionalButton("check_Nick", &CMemberJoinDlg::On_CheckNick),
+        optionalButton("check_Sponsor", &CMemberJoinDlg::On_CheckSponsor),
+        optionalButton("join_cancel", &CMemberJoinDlg::On_Cancel),
+        optionalButton("join_ok", &CMemberJoinDlg::On_Join));
 
     const char* typeName() const override { return "CMemberJoinDlg"; }
-    // False without the edition's layout file.
-    bool init() override;
-    // Showing the form forgets the confirmed ID and empties the ID, nickname, password and
-    // phone fields; the confirmed nickname and sponsor stay.
-    void setVisible(bool visible) override;
 
     const std::string& confirmedId() const { return m_ConfirmedID; }
     const std::string& confirmedNickname() const { return m_ConfirmedNick; }
     const std::string& confirmedSponsor() const { return m_ConfirmedSponsor; }
 
+protected:
+    // False without the edition's layout file.
+    bool buildLayout() override;
+    void onLayoutBound() override;
+    // Showing the form forgets the confirmed ID and empties the ID, nickname, password and
+    // phone fields; the confirmed nickname and sponsor stay.
+    void onShown() override;
+
 private:
-    void On_TouchEvent(engine::Node* sender, engine::ui::TouchEventType type);
-    void On_CheckID();
-    void On_CheckNick();
-    void On_CheckSponsor();
-    void On_Join();
     // The server's answers to the three checks (result byte as it arrived).
     void On_IDResult(uint8_t result);
     void On_NickResult(uint8_t result);
@@ -78,17 +83,7 @@ private:
 
     std::string fieldText(const std::shared_ptr<engine::ui::TextField>& field) const;
 
-    std::shared_ptr<engine::Node> m_Root;
     bool m_SponsorLayout = false;
-    std::shared_ptr<engine::ui::TextField> m_EditID;
-    std::shared_ptr<engine::ui::TextField> m_EditNick;
-    std::shared_ptr<engine::ui::TextField> m_EditPWD;
-    std::shared_ptr<engine::ui::TextField> m_EditPWDRe;
-    std::shared_ptr<engine::ui::TextField> m_EditPhone;
-    std::shared_ptr<engine::ui::TextField> m_EditSponsor;
-    std::shared_ptr<engine::ui::TextField> m_EditWechatID;
-    std::shared_ptr<engine::ui::TextField> m_EditEmail;
-
     std::string m_ConfirmedID;
     std::string m_ConfirmedNick;
     std::string m_ConfirmedSponsor;

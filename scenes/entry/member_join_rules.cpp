@@ -4,25 +4,20 @@
 
 #include "app/text/message_catalogue.h"
 #include "engine/widgets/text_field.h"
+#include "rules/sign_up_rules.h"
 
 namespace member_join {
 
 namespace {
 
-constexpr size_t kIdMinCharacters = 6;
-constexpr size_t kIdMaxCharacters = 20;
-constexpr size_t kNicknameMinCharacters = 3;
-constexpr size_t kNicknameMaxCharacters = 12;
-// The password's limits count bytes, not characters.
-constexpr size_t kPasswordMinBytes = 6;
-constexpr size_t kPasswordMaxBytes = 12;
-
-bool isDigit(unsigned char c) {
-    return c >= '0' && c <= '9';
-}
-bool isLowerLetter(unsigned char c) {
-    return c >= 'a' && c <= 'z';
-}
+// The dialog counts the ID's and nickname's characters (a Hangul nickname is told it is too
+// long or short before it is told it is not lower-case); the password's limits count bytes.
+using sign_up::kIdMax;
+using sign_up::kIdMin;
+using sign_up::kNicknameMax;
+using sign_up::kNicknameMin;
+using sign_up::kPasswordMax;
+using sign_up::kPasswordMin;
 
 bool outside(size_t value, size_t low, size_t high) {
     return value < low || value > high;
@@ -31,19 +26,15 @@ bool outside(size_t value, size_t low, size_t high) {
 }  // namespace
 
 bool isLowerAlphanumeric(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return isLowerLetter(byte) || isDigit(byte);
-    });
+    return sign_up::isLowerAlphanumeric(text);
 }
 
 bool isAllDigits(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return isDigit(static_cast<unsigned char>(c)); });
+    return sign_up::isAllDigits(text);
 }
 
 std::optional<int> idCheckComplaint(std::string_view id) {
-    if (outside(engine::ui::utf8Length(id), kIdMinCharacters, kIdMaxCharacters)) {
+    if (outside(engine::ui::utf8Length(id), kIdMin, kIdMax)) {
         return kMsgIdLength;
     }
     if (!isLowerAlphanumeric(id)) {
@@ -53,7 +44,7 @@ std::optional<int> idCheckComplaint(std::string_view id) {
 }
 
 std::optional<int> nicknameCheckComplaint(std::string_view nickname) {
-    if (outside(engine::ui::utf8Length(nickname), kNicknameMinCharacters, kNicknameMaxCharacters)) {
+    if (outside(engine::ui::utf8Length(nickname), kNicknameMin, kNicknameMax)) {
         return kMsgNicknameLength;
     }
     if (!isLowerAlphanumeric(nickname)) {
@@ -80,7 +71,7 @@ std::optional<int> joinComplaint(const JoinForm& form) {
     if (form.confirmedId == form.confirmedNickname) {
         return kMsgIdEqualsNickname;
     }
-    if (outside(form.password.size(), kPasswordMinBytes, kPasswordMaxBytes)) {
+    if (outside(form.password.size(), kPasswordMin, kPasswordMax)) {
         return kMsgPasswordLength;
     }
     if (form.password != form.passwordAgain) {

@@ -4,6 +4,7 @@
 #include <boost/asio/write.hpp>
 
 #include "engine/base/log.h"
+#include "net/wire_trace.h"
 
 namespace pelora::server {
 
@@ -73,10 +74,11 @@ void Session::dispatchFrames() {
             closeForFault("frame above the size limit");
             return;
         }
+        traceWire(WireDirection::kReceived, packet);
         try {
             owner_.onMessage(*this, packet);
         } catch (const CPacketException&) {
-            engine::log("session %llu: opcode %u shorter than its layout",
+            engine::log("session %llu: opcode %u malformed (short or out of bounds)",
                         static_cast<unsigned long long>(id_), packet.opcode());
             closeForFault("malformed message");
             return;
@@ -88,6 +90,7 @@ void Session::send(const CPacket& packet) {
     if (closed_) {
         return;
     }
+    traceWire(WireDirection::kSent, packet);
     std::vector<std::uint8_t> frame;
     try {
         frame = buildFrame(packet, key_);

@@ -23,6 +23,9 @@ struct SessionState {
     int failedLogons = 0;
     std::int32_t gameKind = 0;
     std::int32_t channel = 0;
+    // The router logs the first refused and the first unserved message of a session only.
+    bool loggedWrongPhase = false;
+    bool loggedUnrouted = false;
 };
 
 }  // namespace pelora::server

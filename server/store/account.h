@@ -30,6 +30,8 @@ struct NewAccount {
     std::int64_t money = 0;
     std::int64_t silver = 0;
     std::int64_t cash = 0;
+    // The ledger's reason for the starting balances.
+    std::string startingBalanceReason = "sign-up";
 };
 
 }  // namespace pelora::server

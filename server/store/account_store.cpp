@@ -6,36 +6,13 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
+
+#include "server/store/schema.h"
+#include "server/store/transaction.h"
 
 namespace pelora::server {
 
 namespace {
-
-constexpr int kSchemaVersion = 1;
-
-// Each entry moves the schema from version (index) to version (index + 1).
-const char* const kMigrations[] = {
-    R"sql(
-CREATE TABLE accounts (
-    user_id       INTEGER PRIMARY KEY AUTOINCREMENT,
-    login_id      BLOB    NOT NULL UNIQUE,
-    nickname      BLOB    NOT NULL UNIQUE,
-    logon_secret  BLOB    NOT NULL,
-    phone         BLOB    NOT NULL DEFAULT x'',
-    money         INTEGER NOT NULL DEFAULT 0,
-    silver        INTEGER NOT NULL DEFAULT 0,
-    cash          INTEGER NOT NULL DEFAULT 0,
-    safe_balance  INTEGER NOT NULL DEFAULT 0,
-    premium_level INTEGER NOT NULL DEFAULT 0,
-    premium_until INTEGER NOT NULL DEFAULT 0,
-    avatar_kind   INTEGER NOT NULL DEFAULT 0,
-    avatar_index  INTEGER NOT NULL DEFAULT 0,
-    created_at    INTEGER NOT NULL
-);
-)sql",
-};
-static_assert(std::size(kMigrations) == kSchemaVersion);
 
 std::string describeErrno(const std::filesystem::path& path, const char* what) {
     return std::string(what) + " " + path.string() + ": " + std::strerror(errno);
@@ -65,9 +42,9 @@ void prepareDatabaseFile(const std::filesystem::path& path) {
     }
 }
 
-const char* const kAccountColumns =
-    "user_id, login_id, nickname, logon_secret, money, silver, cash, safe_balance, "
-    "premium_level, premium_until, avatar_kind, avatar_index";
+constexpr const char* kFindByLoginId =
+    "SELECT user_id, login_id, nickname, logon_secret, money, silver, cash, safe_balance, "
+    "premium_level, premium_until, avatar_kind, avatar_index FROM accounts WHERE login_id = ?1";
 
 Account readAccount(const SqliteStatement& row) {
     Account account;
@@ -88,7 +65,8 @@ Account readAccount(const SqliteStatement& row) {
 
 }  // namespace
 
-std::unique_ptr<AccountStore> AccountStore::open(const std::filesystem::path& path) {
+std::unique_ptr<AccountStore> AccountStore::open(const std::filesystem::path& path,
+                                                 const Clock& clock) {
     prepareDatabaseFile(path);
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
@@ -99,87 +77,90 @@ std::unique_ptr<AccountStore> AccountStore::open(const std::filesystem::path& pa
     }
     sqlite3_extended_result_codes(db.get(), 1);
     sqlite3_busy_timeout(db.get(), 5000);
-    std::unique_ptr<AccountStore> store(new AccountStore(std::move(db)));
-    store->migrate();
+    std::unique_ptr<AccountStore> store(new AccountStore(std::move(db), clock));
+    upgradeSchema(store->db_.get(), store->ledger_);
     return store;
 }
 
-AccountStore::AccountStore(SqliteHandle db) : db_(std::move(db)) {}
+AccountStore::AccountStore(SqliteHandle db, const Clock& clock)
+    : db_(std::move(db)),
+      clock_(clock),
+      statements_(db_.get()),
+      ledger_(db_.get(), statements_, clock) {}
 
 int AccountStore::schemaVersion() {
-    SqliteStatement query(db_.get(), "PRAGMA user_version");
-    return query.step() ? static_cast<int>(query.columnInt(0)) : 0;
-}
-
-void AccountStore::migrate() {
-    executeFixedSql(db_.get(), "BEGIN IMMEDIATE");
-    try {
-        const int version = schemaVersion();
-        if (version > kSchemaVersion) {
-            throw StoreError("the accounts database has schema version " + std::to_string(version) +
-                             ", newer than this server knows (" + std::to_string(kSchemaVersion) +
-                             ")");
-        }
-        for (int v = version; v < kSchemaVersion; ++v) {
-            executeFixedSql(db_.get(), kMigrations[v]);
-        }
-        if (version != kSchemaVersion) {
-            // PRAGMA takes no bound parameters; the value is our own constant.
-            executeFixedSql(db_.get(),
-                            ("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
-        }
-        executeFixedSql(db_.get(), "COMMIT");
-    } catch (...) {
-        sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
+    return readSchemaVersion(db_.get());
 }
 
 std::optional<Account> AccountStore::findByLoginId(std::string_view loginId) {
-    SqliteStatement query(
-        db_.get(), std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE login_id = ?1");
-    query.bindBytes(1, loginId);
-    if (!query.step()) {
+    auto query = statements_.use(kFindByLoginId);
+    query->bindBytes(1, loginId);
+    if (!query->step()) {
         return std::nullopt;
     }
-    return readAccount(query);
+    return readAccount(*query);
 }
 
 bool AccountStore::loginIdExists(std::string_view loginId) {
-    SqliteStatement query(db_.get(), "SELECT 1 FROM accounts WHERE login_id = ?1");
-    query.bindBytes(1, loginId);
-    return query.step();
+    auto query = statements_.use("SELECT 1 FROM accounts WHERE login_id = ?1");
+    query->bindBytes(1, loginId);
+    return query->step();
 }
 
 bool AccountStore::nicknameExists(std::string_view nickname) {
-    SqliteStatement query(db_.get(), "SELECT 1 FROM accounts WHERE nickname = ?1");
-    query.bindBytes(1, nickname);
-    return query.step();
+    auto query = statements_.use("SELECT 1 FROM accounts WHERE nickname = ?1");
+    query->bindBytes(1, nickname);
+    return query->step();
 }
 
 CreateAccountResult AccountStore::createAccount(const NewAccount& account) {
+    const std::pair<BalanceKind, std::int64_t> starting[] = {
+        {BalanceKind::Money, account.money},
+        {BalanceKind::Silver, account.silver},
+        {BalanceKind::Cash, account.cash},
+    };
+    for (const auto& [kind, amount] : starting) {
+        if (amount < 0) {
+            throw StoreError("a starting balance cannot be negative");
+        }
+    }
+    // The write lock is held from the name checks to the commit, so no other writer (an
+    // "account add" next to a running server) can take a name in between.
+    Transaction open(db_.get());
     if (loginIdExists(account.loginId)) {
         return CreateAccountResult::kLoginIdTaken;
     }
     if (nicknameExists(account.nickname)) {
         return CreateAccountResult::kNicknameTaken;
     }
-    SqliteStatement insert(db_.get(),
-                           "INSERT INTO accounts (login_id, nickname, logon_secret, phone, money, "
-                           "silver, cash, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
-    insert.bindBytes(1, account.loginId)
-        .bindBytes(2, account.nickname)
-        .bindBytes(3, account.logonSecret)
-        .bindBytes(4, account.phone)
-        .bind(5, account.money)
-        .bind(6, account.silver)
-        .bind(7, account.cash)
-        .bind(8, static_cast<std::int64_t>(std::time(nullptr)));
-    if (insert.execute() == SQLITE_CONSTRAINT) {
-        // Another writer (an "account add" next to a running server) got there first.
-        return loginIdExists(account.loginId) ? CreateAccountResult::kLoginIdTaken
-                                              : CreateAccountResult::kNicknameTaken;
+    std::uint32_t userId = 0;
+    {
+        auto insert = statements_.use(
+            "INSERT INTO accounts (login_id, nickname, logon_secret, phone, created_at) "
+            "VALUES (?1, ?2, ?3, ?4, ?5)");
+        insert->bindBytes(1, account.loginId)
+            .bindBytes(2, account.nickname)
+            .bindBytes(3, account.logonSecret)
+            .bindBytes(4, account.phone)
+            .bind(5, unixSeconds(clock_));
+        if (insert->execute() != SQLITE_DONE) {
+            throw StoreError("the account could not be inserted");
+        }
+        userId = static_cast<std::uint32_t>(sqlite3_last_insert_rowid(db_.get()));
     }
+    for (const auto& [kind, amount] : starting) {
+        if (amount == 0) {
+            continue;
+        }
+        const auto paid =
+            ledger_.transfer(open, {LedgerAccount::house(kind), LedgerAccount::player(userId, kind),
+                                    amount, account.startingBalanceReason});
+        if (!paid.done()) {
+            throw StoreError(std::string("a starting balance was refused: ") +
+                             transferStatusName(paid.status));
+        }
+    }
+    open.commit();
     return CreateAccountResult::kCreated;
 }
 

@@ -1,14 +1,18 @@
 #pragma once
 // The accounts database (SQLite). The file holds password equivalents, so it is created with
-// mode 0600 and an existing file that others can read is refused.
+// mode 0600 and an existing file that others can read is refused. Balances change only through
+// the ledger.
 
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string_view>
 
+#include "server/core/clock.h"
 #include "server/store/account.h"
+#include "server/store/ledger.h"
 #include "server/store/sqlite_statement.h"
+#include "server/store/statement_cache.h"
 
 namespace pelora::server {
 
@@ -17,21 +21,28 @@ enum class CreateAccountResult { kCreated, kLoginIdTaken, kNicknameTaken };
 class AccountStore {
 public:
     // Creates the file (0600) when it does not exist and brings the schema up to date.
-    // Throws StoreError when the file cannot be used.
-    static std::unique_ptr<AccountStore> open(const std::filesystem::path& path);
+    // Throws StoreError when the file cannot be used. `clock` stamps ledger rows and sign-ups
+    // and must outlive the store.
+    static std::unique_ptr<AccountStore> open(const std::filesystem::path& path,
+                                              const Clock& clock = systemClock());
 
     std::optional<Account> findByLoginId(std::string_view loginId);
     bool loginIdExists(std::string_view loginId);
     bool nicknameExists(std::string_view nickname);
+    // The account and its starting balances (paid by the house) in one transaction. Throws
+    // StoreError for a negative starting balance.
     CreateAccountResult createAccount(const NewAccount& account);
 
+    Ledger& ledger() { return ledger_; }
     int schemaVersion();
 
 private:
-    explicit AccountStore(SqliteHandle db);
-    void migrate();
+    AccountStore(SqliteHandle db, const Clock& clock);
 
     SqliteHandle db_;
+    const Clock& clock_;
+    StatementCache statements_;
+    Ledger ledger_;
 };
 
 }  // namespace pelora::server

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "server/logon_proof.h"
+#include "server/store/schema.h"
 #include "server/testing/server_fixture.h"
 
 namespace pelora::server {
@@ -20,7 +21,7 @@ NewAccount newAccount(const std::string& id, const std::string& nick) {
     account.nickname = nick;
     account.logonSecret = makeLogonSecret(id, "password");
     account.money = 123'456'789'012LL;
-    account.silver = -5;
+    account.silver = 5;
     account.cash = 7;
     return account;
 }
@@ -39,7 +40,7 @@ TEST(AccountStore, CreatesThePrivateFileAndKeepsAccountsAcrossReopen) {
         auto store = AccountStore::open(path);
         ::umask(oldMask);
         EXPECT_EQ(modeOf(path), 0600u);
-        EXPECT_EQ(store->schemaVersion(), 1);
+        EXPECT_EQ(store->schemaVersion(), kSchemaVersion);
         ASSERT_EQ(store->createAccount(newAccount("alpha1", "alpha")),
                   CreateAccountResult::kCreated);
     }
@@ -49,7 +50,7 @@ TEST(AccountStore, CreatesThePrivateFileAndKeepsAccountsAcrossReopen) {
     EXPECT_EQ(account->nickname, "alpha");
     EXPECT_EQ(account->logonSecret, "ALPHA1:PASSWORD");
     EXPECT_EQ(account->money, 123'456'789'012LL);
-    EXPECT_EQ(account->silver, -5);
+    EXPECT_EQ(account->silver, 5);
     EXPECT_EQ(account->cash, 7);
     EXPECT_GT(account->userId, 0u);
 }
@@ -103,6 +104,17 @@ TEST(AccountStore, TellsWhichNameIsTaken) {
     EXPECT_EQ(store->createAccount(newAccount("beta01", "alpha")),
               CreateAccountResult::kNicknameTaken);
     EXPECT_FALSE(store->loginIdExists("beta01"));
+}
+
+// The house pays starting balances; it never takes money from a new player.
+TEST(AccountStore, RefusesANegativeStartingBalanceAndCreatesNothing) {
+    TempDir dir;
+    auto store = AccountStore::open(dir.path() / "accounts.db");
+    auto account = newAccount("alpha1", "alpha");
+    account.silver = -5;
+    EXPECT_THROW(store->createAccount(account), StoreError);
+    EXPECT_FALSE(store->loginIdExists("alpha1"));
+    EXPECT_EQ(store->ledger().balance(LedgerAccount::house(BalanceKind::Money)), 0);
 }
 
 }  // namespace

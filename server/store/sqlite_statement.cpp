@@ -38,6 +38,14 @@ SqliteStatement& SqliteStatement::bindBytes(int index, std::string_view bytes) {
     return *this;
 }
 
+SqliteStatement& SqliteStatement::bindText(int index, std::string_view text) {
+    if (sqlite3_bind_text64(statement_.get(), index, text.data(), text.size(), SQLITE_TRANSIENT,
+                            SQLITE_UTF8) != SQLITE_OK) {
+        fail(db_, "bind");
+    }
+    return *this;
+}
+
 bool SqliteStatement::step() {
     const int rc = sqlite3_step(statement_.get());
     if (rc == SQLITE_ROW) {

@@ -30,6 +30,8 @@ public:
     SqliteStatement& bind(int index, std::int64_t value);
     // Bound as a blob: the bytes are stored and compared exactly as given, whatever encoding.
     SqliteStatement& bindBytes(int index, std::string_view bytes);
+    // Bound as text, for the server's own readable words (ledger reasons).
+    SqliteStatement& bindText(int index, std::string_view text);
 
     // True while a row is available; false when done. Throws StoreError on failure.
     bool step();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "net/frame.h"
+#include "net/messages/logon_messages.h"
 #include "net/opcodes.h"
 #include "server/logon_proof.h"
 
@@ -64,11 +65,7 @@ public:
 
     // OP_CS_LOGON; the challenge reply.
     std::optional<CPacket> startLogon(const std::string& loginId) {
-        CPacket logon(OP_CS_LOGON);
-        logon << loginId;
-        logon.append<std::int32_t>(1);
-        logon.append<std::int32_t>(0);
-        send(logon);
+        send(LogonRequest{.loginId = loginId}.packet());
         return receive();
     }
 
@@ -79,15 +76,12 @@ public:
         if (!challenge || challenge->opcode() != OP_SC_LOGON_CHALLENGE) {
             return challenge;
         }
-        if (challenge->read<std::uint8_t>() != 0) {
+        CPacket copy = *challenge;
+        const auto reply = LogonChallengeReply::read(copy);
+        if (!reply || reply->result != 0) {
             return challenge;
         }
-        LogonChallenge bytes{};
-        challenge->read(bytes.data(), 4);
-        const LogonProof proof = computeLogonProof(bytes, makeLogonSecret(loginId, password));
-        CPacket answer(OP_CS_LOGON_PROOF);
-        answer.append(proof.data(), static_cast<std::uint32_t>(proof.size()));
-        send(answer);
+        send(LogonProofRequest{::computeLogonProof(reply->challenge, loginId, password)}.packet());
         return receive();
     }
 
@@ -123,36 +117,23 @@ private:
     bool closed_ = false;
 };
 
-// The fields of OP_SC_LOGON_PROOF, in order.
-struct LogonReply {
-    std::uint8_t result = 0xFF;
-    std::string nickname;
-    std::int64_t money = 0;
-    std::uint8_t roomPasswordRestriction = 0;
-    std::int64_t safeBalance = 0;
-    std::int32_t premiumLevel = 0;
-    std::uint32_t userId = 0;
-    std::int32_t spare = 0;
-    std::int64_t freeRefillLimit = 0;
-    bool wholeMessage = false;  // every field present and nothing after them
+// The logon reply as the client reads it: result 0xFF when no OP_SC_LOGON_PROOF came or it did
+// not read; `wholeMessage` when it read with nothing after it.
+struct LogonReplyRead : ::LogonReply {
+    bool wholeMessage = false;
 };
 
-// Result 0xFF when no OP_SC_LOGON_PROOF came.
-inline LogonReply readLogonReply(std::optional<CPacket> message) {
-    LogonReply reply;
+inline LogonReplyRead readLogonReply(std::optional<CPacket> message) {
+    LogonReplyRead read;
+    read.result = 0xFF;
     if (!message || message->opcode() != OP_SC_LOGON_PROOF) {
-        return reply;
+        return read;
     }
-    CPacket& packet = *message;
-    try {
-        packet >> reply.result >> reply.nickname >> reply.money >> reply.roomPasswordRestriction >>
-            reply.safeBalance >> reply.premiumLevel >> reply.userId >> reply.spare >>
-            reply.freeRefillLimit;
-        reply.wholeMessage = !packet.hasRemaining();
-    } catch (const CPacketException&) {
-        reply.wholeMessage = false;
+    if (const auto reply = ::LogonReply::read(*message)) {
+        static_cast<::LogonReply&>(read) = *reply;
+        read.wholeMessage = !message->hasRemaining();
     }
-    return reply;
+    return read;
 }
 
 }  // namespace pelora::server::testing

@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "server/account_admin.h"
+#include "server/core/clock.h"
 #include "server/game_server.h"
 #include "server/testing/loopback_client.h"
 
@@ -57,8 +59,17 @@ protected:
         ASSERT_EQ(addOperatorAccount(*store, id, nick, password), "");
     }
 
+    // Tests that move time start the server (and its store) on a manual clock.
+    ManualClock& useManualClock(std::chrono::system_clock::time_point start) {
+        return manualClock_.emplace(start);
+    }
+    const Clock& clock() const {
+        return manualClock_ ? static_cast<const Clock&>(*manualClock_) : systemClock();
+    }
+
     void startServer() {
-        server_ = std::make_unique<GameServer>(config_, AccountStore::open(config_.databasePath));
+        server_ = std::make_unique<GameServer>(
+            config_, AccountStore::open(config_.databasePath, clock()), clock());
         thread_ = std::thread([this] { server_->run(); });
     }
 
@@ -89,6 +100,7 @@ protected:
     }
 
     TempDir dir_;
+    std::optional<ManualClock> manualClock_;  // declared before the server, which reads it
     ServerConfig config_;
     std::unique_ptr<GameServer> server_;
     std::thread thread_;

@@ -1,6 +1,6 @@
 // Launch, background and foreground of the application, under the headless director.
 
-#include "app/game_app.h"
+#include "app/startup/game_app.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "scenes/entry/saved_login.h"
+#include "app/saved_login.h"
 
 #include <optional>
 

@@ -1,11 +1,11 @@
-#include "app/game_app.h"
+#include "app/startup/game_app.h"
 
 #include <cstdlib>
 
 #include "app/edition.h"
 #include "app/game_main.h"
-#include "app/scene_factory.h"
 #include "app/scene_ids.h"
+#include "app/startup/screen_registry.h"
 #include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/core/scene.h"
@@ -38,6 +38,7 @@ bool CGameApp::applicationDidFinishLaunching() {
     director.setAnimationInterval(1.0f / 60.0f);
 
     registerBuiltinScenes();
+    registerBuiltinPopups();
     root_ = CGameMain::createScene();
     CGameMain* main = g_GameMain;
 

@@ -1,75 +1,50 @@
 // The desktop entry point of the client.
 //
-//   pelora [--server host:port] [--frames N] [--headless]
+//   pelora [--server host:port] [--frames N] [--headless] [--trace-wire] [--help]
 //
 //   --server host:port  reach this server instead of the edition's (also PELORA_SERVER)
 //   --frames N          run N frames at the animation interval, then exit (smoke runs)
 //   --headless          no window even when a display is there
+//   --trace-wire        log every message sent and received, decoded (secrets masked)
+//   --help              the options, on standard output
 //
 // Exit status: 0 after the application ended or the frames ran, 1 when the edition's settings
-// cannot be read, 2 for a bad command line.
+// cannot be read, 2 for a bad command line (an unknown option, a malformed --server or
+// PELORA_SERVER), which is told on standard error before anything starts.
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
+#include <variant>
+#include <vector>
 
+#include "app/command_line.h"
 #include "app/edition.h"
-#include "app/game_app.h"
+#include "app/startup/game_app.h"
 #include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/window/sdl_window.h"
 #include "host/desktop_host.h"
-
-namespace {
-
-struct CommandLine {
-    bool headless = false;
-    std::optional<long> frames;
-};
-
-void printUsage() {
-    std::fprintf(stderr, "usage: pelora [--server host:port] [--frames N] [--headless]\n");
-}
-
-// --server is read by the edition's endpoint override; here it only needs skipping.
-std::optional<CommandLine> parseCommandLine(int argc, char** argv) {
-    CommandLine line;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--headless") {
-            line.headless = true;
-        } else if (arg == "--frames" && i + 1 < argc) {
-            errno = 0;
-            char* end = nullptr;
-            const long frames = std::strtol(argv[++i], &end, 10);
-            if (errno != 0 || end == argv[i] || *end != '\0' || frames < 0) {
-                return std::nullopt;
-            }
-            line.frames = frames;
-        } else if (arg == "--server" && i + 1 < argc) {
-            ++i;
-        } else if (arg.rfind("--server=", 0) == 0) {
-            // the override reads it
-        } else {
-            return std::nullopt;
-        }
-    }
-    return line;
-}
-
-}  // namespace
+#include "net/wire_trace.h"
 
 int main(int argc, char** argv) {
-    const std::optional<CommandLine> line = parseCommandLine(argc, argv);
-    if (!line) {
-        printUsage();
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const launch::CommandLine parsed = launch::parseCommandLine(args, std::getenv("PELORA_SERVER"));
+    if (std::holds_alternative<launch::HelpRequest>(parsed)) {
+        std::fputs(launch::usageText().c_str(), stdout);
+        return 0;
+    }
+    if (const auto* error = std::get_if<launch::UsageError>(&parsed)) {
+        // Before anything starts: a bad endpoint must not fall back to the edition's server.
+        std::fprintf(stderr, "pelora: %s\n", error->message.c_str());
+        std::fprintf(stderr, "Try 'pelora --help' for the options.\n");
         return 2;
     }
+    const auto* line = &std::get<launch::LaunchOptions>(parsed);
+    setWireTraceEnabled(line->traceWire);
 
     std::optional<EditionSettings> settings = edition::loadForLaunch(argc, argv);
     if (!settings) {

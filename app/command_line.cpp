@@ -1,0 +1,151 @@
+#include "app/command_line.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "net/edition_settings.h"
+
+namespace launch {
+namespace {
+
+constexpr long kMaxPort = 65535;
+
+// Splits at the port's colon: "[v6]:port" or "host:port" with exactly one colon. False when
+// there is no such colon.
+bool splitEndpoint(const std::string& text, std::string& host, std::string& port) {
+    if (!text.empty() && text.front() == '[') {
+        const size_t close = text.find(']');
+        if (close == std::string::npos || close + 1 >= text.size() || text[close + 1] != ':') {
+            return false;
+        }
+        host = text.substr(1, close - 1);
+        port = text.substr(close + 2);
+        return true;
+    }
+    const size_t colon = text.rfind(':');
+    if (colon == std::string::npos || text.find(':') != colon) {
+        return false;
+    }
+    host = text.substr(0, colon);
+    port = text.substr(colon + 1);
+    return true;
+}
+
+std::optional<std::string> portProblem(const std::string& port) {
+    if (port.empty()) {
+        return "no port after the colon";
+    }
+    if (port.find_first_not_of("0123456789") != std::string::npos) {
+        return "the port \"" + port + "\" is not a number";
+    }
+    // Long digit strings are out of range whatever their value; this also keeps strtol safe.
+    const long value = port.size() > 5 ? kMaxPort + 1 : std::strtol(port.c_str(), nullptr, 10);
+    if (value < 1 || value > kMaxPort) {
+        return "the port " + port + " is not between 1 and 65535";
+    }
+    return std::nullopt;
+}
+
+std::optional<long> parseFrameCount(const std::string& text) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    errno = 0;
+    char* end = nullptr;
+    const long frames = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0') {
+        return std::nullopt;
+    }
+    return frames;
+}
+
+std::optional<UsageError> checkServer(const char* source, const std::string& text) {
+    if (const auto problem = endpointProblem(text)) {
+        return UsageError{std::string(source) + " \"" + text + "\": " + *problem};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> endpointProblem(const std::string& text) {
+    std::string host;
+    std::string port;
+    if (!splitEndpoint(text, host, port)) {
+        return std::string("not host:port (an IPv6 address goes in brackets: [::1]:9617)");
+    }
+    if (host.empty()) {
+        return std::string("no host before the port");
+    }
+    if (auto problem = portProblem(port)) {
+        return problem;
+    }
+    // The connection reads the endpoint with the same rules; stay in step with them.
+    if (!parseHostPort(text)) {
+        return std::string("not host:port");
+    }
+    return std::nullopt;
+}
+
+CommandLine parseCommandLine(const std::vector<std::string>& args, const char* environmentServer) {
+    LaunchOptions options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (arg == "--help" || arg == "-h") {
+            return HelpRequest{};
+        } else if (arg == "--headless") {
+            options.headless = true;
+        } else if (arg == "--trace-wire") {
+            options.traceWire = true;
+        } else if (arg == "--frames") {
+            if (!hasValue) {
+                return UsageError{"--frames needs a number of frames"};
+            }
+            const std::string& value = args[++i];
+            const std::optional<long> frames = parseFrameCount(value);
+            if (!frames) {
+                return UsageError{"--frames \"" + value + "\" is not a number of frames"};
+            }
+            options.frames = frames;
+        } else if (arg == "--server") {
+            if (!hasValue) {
+                return UsageError{"--server needs host:port"};
+            }
+            options.server = args[++i];  // the last one given wins
+        } else if (arg.rfind("--server=", 0) == 0) {
+            options.server = arg.substr(std::string("--server=").size());
+        } else {
+            return UsageError{"unknown option \"" + arg + "\""};
+        }
+    }
+    if (options.server) {
+        if (auto error = checkServer("--server", *options.server)) {
+            return *error;
+        }
+    } else if (environmentServer != nullptr && *environmentServer != '\0') {
+        if (auto error = checkServer("PELORA_SERVER", environmentServer)) {
+            return *error;
+        }
+    }
+    return options;
+}
+
+std::string usageText() {
+    return "usage: pelora [--server host:port] [--frames N] [--headless] [--trace-wire] [--help]\n"
+           "\n"
+           "  --server host:port  reach this server instead of the edition's\n"
+           "                      (also PELORA_SERVER=host:port; the command line wins;\n"
+           "                      an IPv6 address goes in brackets: [::1]:9617)\n"
+           "  --frames N          run N frames (60 a second), then exit\n"
+           "  --headless          no window, even when a display is there\n"
+           "  --trace-wire        log every message sent and received, field by field\n"
+           "                      (passwords, proofs and store payloads masked)\n"
+           "  --help              print this and exit\n"
+           "\n"
+           "Environment: PELORA_SERVER, PELORA_USER_DIR, PELORA_RESOURCES, PELORA_FONTS,\n"
+           "PELORA_SECRET_FILE=1 (see README.md).\n"
+           "Exit status: 0 done, 1 the edition's settings cannot be read, 2 bad command line.\n";
+}
+
+}  // namespace launch

@@ -1,0 +1,44 @@
+#pragma once
+// The desktop client's command line:
+//
+//   pelora [--server host:port] [--frames N] [--headless] [--trace-wire] [--help]
+//
+// A server endpoint that is given but unusable (no port, a port that is not a number or not
+// 1..65535, an empty host) is an error: the client must not quietly fall back to the
+// edition's own server when the user asked for another one. PELORA_SERVER is held to the same
+// rules when it is the endpoint in effect (the command line wins over it).
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace launch {
+
+struct LaunchOptions {
+    bool headless = false;
+    bool traceWire = false;  // log every message, decoded field by field
+    std::optional<long> frames;
+    // The endpoint override, as given ("host:port" or "[v6]:port"); already checked.
+    std::optional<std::string> server;
+};
+
+struct HelpRequest {};
+
+struct UsageError {
+    std::string message;  // one line, naming the option or value at fault
+};
+
+using CommandLine = std::variant<LaunchOptions, HelpRequest, UsageError>;
+
+// `args` are the arguments after the program name; `environmentServer` is PELORA_SERVER
+// (null or empty when unset).
+CommandLine parseCommandLine(const std::vector<std::string>& args, const char* environmentServer);
+
+// Why `text` is not a usable "host:port" endpoint; nothing when it is one.
+std::optional<std::string> endpointProblem(const std::string& text);
+
+// The option list that --help prints.
+std::string usageText();
+
+}  // namespace launch

@@ -1,0 +1,111 @@
+#include "net/messages/message_catalog.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "net/messages/account_messages.h"
+#include "net/messages/economy_messages.h"
+#include "net/messages/hex_dump.h"
+#include "net/messages/logon_messages.h"
+#include "net/messages/room_messages.h"
+#include "net/opcodes.h"
+
+namespace {
+
+using Describe = std::string (*)(const CPacket&);
+
+struct Entry {
+    uint16_t opcode;
+    Describe describe;
+};
+
+template <class M>
+constexpr Entry entry() {
+    return {M::kOpcode, &traceMessage<M>};
+}
+
+constexpr auto kEntries = std::to_array<Entry>({
+    entry<PingRequest>(),
+    entry<VersionCheckRequest>(),
+    entry<VersionCheckReply>(),
+    entry<MainUrlNotice>(),
+    entry<InputEnableNotice>(),
+    entry<LogonRequest>(),
+    entry<LogonChallengeReply>(),
+    entry<LogonProofRequest>(),
+    entry<LogonReply>(),
+    entry<KickNotice>(),
+    entry<EnterGameRequest>(),
+    entry<EnterGameReply>(),
+    entry<ChangeGameRequest>(),
+    entry<ChangeGameReply>(),
+    entry<ExtraInfoQuery>(),
+    entry<ExtraInfo>(),
+    entry<ChatLine>(),
+    entry<Unnamed60>(),
+    entry<CashQuery>(),
+    entry<CashReply>(),
+    entry<SilverQuery>(),
+    entry<SilverReply>(),
+    entry<PremiumQuery>(),
+    entry<PremiumReply>(),
+    entry<InAppKeyQuery>(),
+    entry<InAppKeyReply>(),
+    entry<MemberIdCheckRequest>(),
+    entry<NicknameCheckRequest>(),
+    entry<SponsorCheckRequest>(),
+    entry<MemberCheckReply>(),
+    entry<NicknameCheckReply>(),
+    entry<MemberJoinRequest>(),
+    entry<MemberJoinReply>(),
+    entry<MailListQuery>(),
+    entry<MailList>(),
+    entry<AcceptPresentRequest>(),
+    entry<AcceptPresentReply>(),
+    entry<SendPresentReply>(),
+    entry<InAppBuyNotice>(),
+    entry<InAppPayloadCheckRequest>(),
+    entry<InAppPayloadCheckReply>(),
+    entry<InAppFinishRequest>(),
+    entry<BuyResultReply>(),
+    entry<ExchangeResultReply>(),
+    entry<ExchangeResult2Reply>(),
+    entry<DepositRequestReply>(),
+    entry<JackpotTable>(),
+    entry<ProfilePhotoRequest>(),
+    entry<ProfilePhotoUpload>(),
+    entry<AvatarPickerDone>(),
+    entry<MakeRoomRequest>(),
+    entry<MakeRoomReply>(),
+    entry<JoinRoomReply>(),
+    entry<MoveRoomNotice>(),
+});
+
+const Entry* find(uint16_t opcode) {
+    const auto found = std::find_if(kEntries.begin(), kEntries.end(),
+                                    [opcode](const Entry& e) { return e.opcode == opcode; });
+    return found != kEntries.end() ? &*found : nullptr;
+}
+
+std::string opcodeLabel(uint16_t opcode) {
+    const char* name = opcodeName(opcode);
+    return name != nullptr ? std::string(name) : "opcode " + std::to_string(opcode);
+}
+
+}  // namespace
+
+bool hasMessageLayout(uint16_t opcode) {
+    return find(opcode) != nullptr;
+}
+
+std::string describeMessage(const CPacket& packet) {
+    std::string text = opcodeLabel(packet.opcode());
+    if (const Entry* known = find(packet.opcode())) {
+        return text + known->describe(packet);
+    }
+    if (packet.writePos() > 0) {
+        text += " bytes=" + hexDump(packet.payload(), packet.writePos(), 64);
+    }
+    return text;
+}
