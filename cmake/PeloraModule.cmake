@@ -5,6 +5,27 @@
 # go into <target>_bench when PELORA_BENCH is on. TSAN marks modules whose tests start the
 # network thread: `./dev test --tsan` runs those under ThreadSanitizer. Files named main.cpp are left to the module's
 # own executables.
+#
+# The test executables of TSAN modules join `pelora_tsan_tests`, the one target the
+# ThreadSanitizer tree builds. In the sanitizer trees the test files themselves are compiled
+# without optimisation: the code under test keeps the tree's level, and the test bodies, which
+# run once, compile in about two thirds of the time. With clang they also precompile the headers
+# nearly every test file parses (PELORA_PCH); GCC at these flags spends its time in the back
+# end, and loading its precompiled headers costs about what the parse saves, so it goes without.
+
+# GoogleTest and the standard headers are in every test file; Asio and nlohmann/json come in
+# through the network, server and layout headers that most of the larger tests include.
+set(PELORA_TEST_PCH_HEADERS
+  <gtest/gtest.h> <gmock/gmock.h>
+  <algorithm> <array> <cstdint> <filesystem> <functional> <map> <memory> <mutex> <optional>
+  <string> <string_view> <thread> <vector>
+  <boost/asio/io_context.hpp> <boost/asio/ip/tcp.hpp> <boost/asio/write.hpp>
+  <nlohmann/json.hpp>)
+
+if(NOT TARGET pelora_tsan_tests)
+  add_custom_target(pelora_tsan_tests)
+endif()
+
 function(pelora_module)
   cmake_parse_arguments(M "TSAN" "NAME" "DIRS;DEPS;TEST_DEPS;EXCLUDE" ${ARGN})
   set(sources)
@@ -50,6 +71,15 @@ function(pelora_module)
       set(label ${M_NAME}_tsan)
     endif()
     gtest_discover_tests(${M_NAME}_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${label})
+    if(M_TSAN)
+      add_dependencies(pelora_tsan_tests ${M_NAME}_tests)
+    endif()
+    if(PELORA_SANITIZE OR PELORA_TSAN)
+      target_compile_options(${M_NAME}_tests PRIVATE -O0)
+    endif()
+    if(PELORA_PCH AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      target_precompile_headers(${M_NAME}_tests PRIVATE ${PELORA_TEST_PCH_HEADERS})
+    endif()
   endif()
   if(PELORA_BENCH AND benches)
     add_executable(${M_NAME}_bench ${benches})

@@ -1,10 +1,10 @@
 // The sign-up rules at their edges: both the dialog and the server decide through these.
 
+#include "rules/sign_up_rules.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "rules/sign_up_rules.h"
 
 namespace {
 
@@ -16,8 +16,8 @@ TEST(SignUpRules, EachFieldAtAndPastItsLimits) {
     };
     const Case cases[] = {
         {"shortest of everything", "abcde1", "abc", "pass12", "", true},
-        {"longest of everything", std::string(20, 'a'), std::string(12, 'b'),
-         std::string(12, 'c'), std::string(20, '0'), true},
+        {"longest of everything", std::string(20, 'a'), std::string(12, 'b'), std::string(12, 'c'),
+         std::string(20, '0'), true},
         {"ID one short", "abcd1", "abc", "pass12", "", false},
         {"ID one long", std::string(21, 'a'), "abc", "pass12", "", false},
         {"nickname one short", "abcde1", "ab", "pass12", "", false},

@@ -188,7 +188,7 @@ TEST_F(LayoutLoaderTest, AMissingFileFailsLoudlyAndGivesNothing) {
 TEST_F(LayoutLoaderTest, AnInvalidFileFailsLoudlyAndGivesNothing) {
     std::string deep = R"({"type": "Node"})";
     for (int i = 0; i < 100; ++i) {
-        deep = R"({"type": "Node", "children": [)" + deep + "]}";
+        deep.insert(0, R"({"type": "Node", "children": [)").append("]}");
     }
     struct Case {
         std::string text, reason;

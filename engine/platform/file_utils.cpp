@@ -78,7 +78,7 @@ bool makeDirectories(const std::string& path) {
 }
 
 std::string userDirFromEnvironment() {
-    const std::string explicitDir = envOr("PELORA_USER_DIR");
+    std::string explicitDir = envOr("PELORA_USER_DIR");
     if (!explicitDir.empty()) {
         return explicitDir;
     }

@@ -53,7 +53,7 @@ TEST_F(TextureCacheTest, CompletionsRunOnTheMainThreadInRequestOrder) {
     std::vector<std::string> order;
     std::vector<std::thread::id> threads;
     auto record = [&](const char* name) {
-        return [&, name](TexturePtr texture) {
+        return [&, name](const TexturePtr& texture) {
             order.push_back(std::string(name) + (texture ? "" : " (none)"));
             threads.push_back(std::this_thread::get_id());
         };
@@ -78,7 +78,7 @@ TEST_F(TextureCacheTest, LoadedPicturesAreCachedUnderTheirName) {
     resources.write("Common/b.jpg", std::string(jpeg.begin(), jpeg.end()));
 
     TexturePtr fromCallback;
-    cache().addImageAsync("Common/a.png", [&](TexturePtr t) { fromCallback = t; });
+    cache().addImageAsync("Common/a.png", [&](TexturePtr t) { fromCallback = std::move(t); });
     cache().addImageAsync("Common/b.jpg", nullptr);  // a load nobody waits for
     finishLoads();
 
@@ -99,8 +99,8 @@ TEST_F(TextureCacheTest, TheSameNameAskedTwiceEndsAsOneTexture) {
     writePicture("x.png", makePicture(4, 4));
     TexturePtr first;
     TexturePtr second;
-    cache().addImageAsync("x.png", [&](TexturePtr t) { first = t; });
-    cache().addImageAsync("x.png", [&](TexturePtr t) { second = t; });
+    cache().addImageAsync("x.png", [&](TexturePtr t) { first = std::move(t); });
+    cache().addImageAsync("x.png", [&](TexturePtr t) { second = std::move(t); });
     finishLoads();
     ASSERT_TRUE(first);
     EXPECT_EQ(first, second);
@@ -117,7 +117,7 @@ TEST_F(TextureCacheTest, UnreadablePicturesCompleteWithNothingAndAreNotCached) {
         TexturePtr texture = std::make_shared<Texture>();
         cache().addImageAsync(name, [&](TexturePtr t) {
             called = true;
-            texture = t;
+            texture = std::move(t);
         });
         finishLoads();
         EXPECT_TRUE(called) << name;
@@ -153,7 +153,7 @@ TEST_F(TextureCacheTest, TexturesByKeyAddReplaceAndRemove) {
 TEST_F(TextureCacheTest, ATextureAddedWhileALoadIsPendingIsKept) {
     writePicture("avatar.png", makePicture(4, 4));
     TexturePtr completed;
-    cache().addImageAsync("avatar.png", [&](TexturePtr t) { completed = t; });
+    cache().addImageAsync("avatar.png", [&](TexturePtr t) { completed = std::move(t); });
     cache().waitForPendingLoads();
     const auto newer = cache().addImage("avatar.png", makePicture(2, 2));
     MainQueue::instance().drain();

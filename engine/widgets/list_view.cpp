@@ -24,11 +24,11 @@ void ListView::pushBackDefaultItem() {
     pushBackCustomItem(std::static_pointer_cast<Widget>(model_->clone()));
 }
 
-void ListView::pushBackCustomItem(std::shared_ptr<Widget> item) {
-    insertCustomItem(std::move(item), items_.size());
+void ListView::pushBackCustomItem(const std::shared_ptr<Widget>& item) {
+    insertCustomItem(item, items_.size());
 }
 
-void ListView::insertCustomItem(std::shared_ptr<Widget> item, size_t index) {
+void ListView::insertCustomItem(const std::shared_ptr<Widget>& item, size_t index) {
     if (!item || item->getParent() != nullptr) {
         return;
     }

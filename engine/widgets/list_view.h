@@ -30,9 +30,9 @@ public:
     void setItemModel(std::shared_ptr<Widget> model) { model_ = std::move(model); }
     const std::shared_ptr<Widget>& getItemModel() const { return model_; }
     void pushBackDefaultItem();
-    void pushBackCustomItem(std::shared_ptr<Widget> item);
+    void pushBackCustomItem(const std::shared_ptr<Widget>& item);
     // An index past the end appends.
-    void insertCustomItem(std::shared_ptr<Widget> item, size_t index);
+    void insertCustomItem(const std::shared_ptr<Widget>& item, size_t index);
     // An index out of range is ignored.
     void removeItem(size_t index);
     void removeLastItem();

@@ -12,11 +12,11 @@ PageView::PageView() {
     setTouchEnabled(true);
 }
 
-void PageView::addPage(std::shared_ptr<Widget> page) {
-    insertPage(std::move(page), pages_.size());
+void PageView::addPage(const std::shared_ptr<Widget>& page) {
+    insertPage(page, pages_.size());
 }
 
-void PageView::insertPage(std::shared_ptr<Widget> page, size_t index) {
+void PageView::insertPage(const std::shared_ptr<Widget>& page, size_t index) {
     if (!page || page->getParent() != nullptr) {
         return;
     }

@@ -20,8 +20,8 @@ public:
     static std::shared_ptr<PageView> create() { return engine::create<PageView>(); }
     const char* typeName() const override { return "PageView"; }
 
-    void addPage(std::shared_ptr<Widget> page);
-    void insertPage(std::shared_ptr<Widget> page, size_t index);
+    void addPage(const std::shared_ptr<Widget>& page);
+    void insertPage(const std::shared_ptr<Widget>& page, size_t index);
     void removePage(const std::shared_ptr<Widget>& page);
     void removePageAtIndex(size_t index);
     void removeAllPages();

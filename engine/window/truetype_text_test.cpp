@@ -292,8 +292,8 @@ TEST_F(TextRenderingTest, WidgetTextIsDrawnWithTheFacesInItsColour) {
         ASSERT_FALSE(box.empty()) << text;
         EXPECT_FALSE(looksLikeHollowBox(shown)) << text;
         // Centred on (640, 360), about a 32-pixel line high.
-        EXPECT_NEAR((box.left + box.right) / 2, 640, 6) << text;
-        EXPECT_NEAR((box.top + box.bottom) / 2, 360, 8) << text;
+        EXPECT_NEAR((box.left + box.right) / 2.0, 640, 6) << text;
+        EXPECT_NEAR((box.top + box.bottom) / 2.0, 360, 8) << text;
         EXPECT_LE(box.height(), 40) << text;
         bool fullColour = false;
         for (int y = box.top; y <= box.bottom && !fullColour; ++y) {
@@ -322,7 +322,7 @@ TEST_F(TextRenderingTest, TextFollowsTheWindowScaleInPixels) {
         heights[i] = inkBox(capture(target)).height();
     }
     EXPECT_NEAR(heights[1], 2 * heights[0], 2);
-    EXPECT_NEAR(heights[2], heights[0] / 3, 2);
+    EXPECT_NEAR(heights[2], heights[0] / 3.0, 2);
 }
 
 TEST(TextFallbackTest, ABadFontListFallsBackToTheBitmapFace) {

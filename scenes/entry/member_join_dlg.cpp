@@ -3,9 +3,9 @@
 #include "app/game_main.h"
 #include "app/text/message_catalogue.h"
 #include "host/host_calls.h"
+#include "net/messages/account_messages.h"
 #include "net/network_manager.h"
 #include "net/opcodes.h"
-#include "net/messages/account_messages.h"
 #include "net/packet.h"
 #include "scenes/entry/member_join_rules.h"
 

@@ -13,7 +13,7 @@ namespace artgen {
 namespace {
 
 std::filesystem::path prepare(const std::filesystem::path& outDir, const std::string& name) {
-    const std::filesystem::path path = outDir / name;
+    std::filesystem::path path = outDir / name;
     std::filesystem::create_directories(path.parent_path());
     return path;
 }

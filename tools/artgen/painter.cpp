@@ -258,7 +258,6 @@ Size pictureSize(const Item& item) {
         case Kind::Avatar:
             return {100, 100};
         case Kind::Card:
-            return {80, 110};
         case Kind::Cover:
             return {80, 110};
         case Kind::Box:
