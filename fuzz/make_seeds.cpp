@@ -12,6 +12,7 @@
 
 #include "engine/render/image.h"
 #include "net/frame.h"
+#include "net/messages/account_messages.h"
 #include "net/messages/economy_messages.h"
 #include "net/messages/logon_messages.h"
 #include "net/messages/message_catalog.h"
@@ -83,6 +84,31 @@ void messageSeeds() {
         putU16(dispatch, static_cast<uint16_t>(payload.size()));
         dispatch.insert(dispatch.end(), payload.begin(), payload.end());
         writeSeed("client_dispatch", "real-" + std::to_string(n), dispatch);
+    }
+}
+
+// What a client sends, for the server's target: a connection kind, then messages.
+void serverSeeds() {
+    const std::vector<std::vector<CPacket>> conversations = {
+        {VersionCheckRequest{}.packet(), LogonRequest{.loginId = "fuzzer01"}.packet()},
+        {LogonRequest{.loginId = "nobody01"}.packet(), LogonProofRequest{}.packet()},
+        {MemberJoinRequest{}.packet()},
+        {CashQuery{}.packet(), SilverQuery{}.packet(), MailListQuery{}.packet(),
+         ExtraInfoQuery{}.packet()},
+        {InAppKeyQuery{}.packet(), EnterGameRequest{}.packet()},
+    };
+    int n = 0;
+    for (const auto& messages : conversations) {
+        for (uint8_t kind : {0, 1}) {
+            Bytes seed{kind};
+            for (const CPacket& packet : messages) {
+                const Bytes payload = payloadOf(packet);
+                putU16(seed, packet.opcode());
+                putU16(seed, static_cast<uint16_t>(payload.size()));
+                seed.insert(seed.end(), payload.begin(), payload.end());
+            }
+            writeSeed("server_session", "real-" + std::to_string(n++), seed);
+        }
     }
 }
 
@@ -164,6 +190,7 @@ int main(int argc, char** argv) {
     }
     g_out = argv[1];
     messageSeeds();
+    serverSeeds();
     frameSeeds();
     scriptSeeds();
     fileSeeds(PELORA_RESOURCE_DIR);
