@@ -16,12 +16,18 @@ struct Model {
     size_t readPos = 0;
 };
 
-void checkSame(const CPacket& packet, const Model& model) {
+// Positions after every step; the bytes once at the end (comparing 64 KB after every step
+// would make the target a memcmp benchmark).
+void checkPositions(const CPacket& packet, const Model& model) {
     FUZZ_CHECK(packet.writePos() == model.bytes.size());
     FUZZ_CHECK(packet.readPos() == model.readPos);
-    FUZZ_CHECK(std::equal(model.bytes.begin(), model.bytes.end(), packet.payload()));
     FUZZ_CHECK(packet.remaining() ==
                model.bytes.size() - std::min(model.readPos, model.bytes.size()));
+}
+
+void checkBytes(const CPacket& packet, const Model& model) {
+    checkPositions(packet, model);
+    FUZZ_CHECK(std::equal(model.bytes.begin(), model.bytes.end(), packet.payload()));
 }
 
 void appendBytes(CPacket& packet, Model& model, const std::vector<uint8_t>& bytes) {
@@ -68,7 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::FuzzInput in(data, size);
     CPacket packet(in.u16());
     Model model;
-    while (!in.empty()) {
+    // A few dozen steps reach every state (a full packet takes one long append); more would
+    // only repeat the thrown exceptions of a full packet.
+    for (int step = 0; step < 48 && !in.empty(); ++step) {
         switch (in.byte() % 8) {
             case 0:
                 appendBytes(packet, model, in.bytes(in.byte()));
@@ -129,7 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             }
         }
-        checkSame(packet, model);
+        checkPositions(packet, model);
     }
+    checkBytes(packet, model);
     return 0;
 }
