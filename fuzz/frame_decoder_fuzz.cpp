@@ -61,12 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t fed = 0;
     size_t taken = 0;
     bool sawTooLarge = false;
+    CPacket packet;
     for (size_t step = 0; fed < stream.size(); ++step) {
         const size_t chunk = std::min<size_t>(stream.size() - fed,
                                               1 + chunkSizes[step % chunkSizes.size()] * 97 % 4096);
         decoder.feed(stream.data() + fed, chunk);
         fed += chunk;
-        CPacket packet;
         for (;;) {
             const FrameDecoder::Result result = decoder.next(packet);
             if (result == FrameDecoder::kNeedMore) {
