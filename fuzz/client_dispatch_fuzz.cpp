@@ -13,6 +13,7 @@
 
 #include "app/game_main.h"
 #include "app/scene_ids.h"
+#include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "fuzz/fuzz_input.h"
 #include "net/opcodes.h"
@@ -31,6 +32,9 @@ harness::ClientHarness& launchedClient() {
         if (!launched->advanceUntil([&] { return launched->main().m_CurSceneId == kSceneLogin; })) {
             std::abort();
         }
+        // The harness keeps every log line for its tests; millions of inputs would pile them
+        // up. The log itself still goes to standard error.
+        engine::setLogListener(nullptr);
         return launched;
     }();
     return *client;
