@@ -65,7 +65,7 @@ public:
     LoopbackClient& connection(int kind) {
         std::unique_ptr<LoopbackClient>& slot = connections_[kind];
         if (!slot) {
-            slot = std::make_unique<LoopbackClient>(server_->port(), kKey);
+            slot = connect();
             if (kind == 1) {
                 const auto reply = slot->logon(kLoginId, kPassword);
                 if (!reply || reply->opcode() != OP_SC_LOGON_PROOF) {
@@ -74,6 +74,19 @@ public:
             }
         }
         return *slot;
+    }
+
+    // A blocking connect can be interrupted by the fuzzer's own timer signal: try again.
+    std::unique_ptr<LoopbackClient> connect() {
+        for (int attempt = 0;; ++attempt) {
+            try {
+                return std::make_unique<LoopbackClient>(server_->port(), kKey);
+            } catch (const boost::system::system_error&) {
+                if (attempt == 5) {
+                    throw;
+                }
+            }
+        }
     }
 
     // Reads up to the answer to the version check that ended the input; false when the server
