@@ -235,7 +235,7 @@ TEST_F(EconomyMessagesTest, TheInAppHandShakeGoesThroughTheHost) {
         }
         calls.push_back(line);
     }
-    EXPECT_THAT(calls, ElementsAre("InAppInit MIIBIjAN-key", "InAppBuyItem payload-7f3a91 gold_100",
+    EXPECT_THAT(calls, ElementsAre("InAppInit MIIBIjAN-key", "InAppBuyItem <14 bytes> gold_100",
                                    "RequestCheckPayload"));
     EXPECT_TRUE(log_.mentions("Public Key : MIIBIjAN-key"));
     EXPECT_TRUE(log_.mentions("itemName : gold_100"));
@@ -255,6 +255,32 @@ TEST_F(EconomyMessagesTest, TheInAppHandShakeGoesThroughTheHost) {
     sent[1] >> text >> second;
     EXPECT_EQ(text, "order-1");
     EXPECT_EQ(second, "signature-1");
+}
+
+// A hostile server can send store frames and toasts without end: the host's record stays the
+// same size whatever it sends, and keeps no payload.
+TEST_F(EconomyMessagesTest, AFloodOfStoreFramesLeavesTheHostRecordBounded) {
+    const std::string big(19 * 1024, 'p');  // a frame carries at most 20000 bytes
+    for (int i = 0; i < 100; ++i) {
+        CPacket key(OP_SC_INAPP_KEY);
+        key << big;
+        peer_->send(key);
+        CPacket buy(OP_SC_INAPP_BUY);
+        buy << big << std::string("gold_100");
+        peer_->send(buy);
+        peer_->send(withResult(OP_SC_BUY_RESULT, 1));
+    }
+    deliver(withResult(OP_SC_BUY_RESULT, 1));
+    const auto calls = host_.calls();
+    EXPECT_EQ(calls.size(), host::DesktopHost::kKeptRecords);
+    size_t keptBytes = 0;
+    for (const host::HostCallRecord& call : calls) {
+        for (const std::string& arg : call.args) {
+            keptBytes += arg.size();
+        }
+    }
+    EXPECT_LT(keptBytes, host::DesktopHost::kKeptRecords * 64);
+    EXPECT_EQ(host_.toasts().size(), host::DesktopHost::kKeptRecords);
 }
 
 TEST_F(EconomyMessagesTest, PurchaseAndExchangeResultsToastAndGiveInputBack) {

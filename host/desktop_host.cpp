@@ -36,7 +36,23 @@ int number(const HostArgs& args, size_t i) {
     return std::get<int>(args[i]);
 }
 
+std::string kept(const std::string& arg) {
+    return arg.size() > DesktopHost::kMaxKeptArgBytes ? recordedSize(arg) : arg;
+}
+
+template <typename T>
+void keepLast(std::deque<T>& records, T value) {
+    if (records.size() >= DesktopHost::kKeptRecords) {
+        records.pop_front();
+    }
+    records.push_back(std::move(value));
+}
+
 }  // namespace
+
+std::string recordedSize(std::string_view text) {
+    return "<" + std::to_string(text.size()) + " bytes>";
+}
 
 DesktopHost::~DesktopHost() {
     uninstall();
@@ -51,9 +67,7 @@ void DesktopHost::install() {
                                 [this](const HostArgs& a) {
                                     engine::log("Toast: %s", text(a, 0).c_str());
                                     engine::ToastOverlay::instance().post(text(a, 0));
-                                    std::lock_guard lock(mutex_);
-                                    toasts_.push_back(text(a, 0));
-                                    calls_.push_back({kMakeToast, {text(a, 0)}});
+                                    recordToast(text(a, 0));
                                 });
     bridge.registerStaticMethod(kHostActivityClass, kOpenDownloadPage, kSigString,
                                 [this](const HostArgs& a) {
@@ -70,7 +84,7 @@ void DesktopHost::install() {
     bridge.registerStaticMethod(kHostActivityClass, kInAppBuyItem, kSigStringString,
                                 [this](const HostArgs& a) {
                                     engine::log("Store: buy %s", text(a, 1).c_str());
-                                    record(kInAppBuyItem, {text(a, 0), text(a, 1)});
+                                    record(kInAppBuyItem, {recordedSize(text(a, 0)), text(a, 1)});
                                 });
     bridge.registerStaticMethod(kHostActivityClass, kInAppInit, kSigString,
                                 [this](const HostArgs& a) {
@@ -111,12 +125,17 @@ void DesktopHost::uninstall() {
 
 std::vector<std::string> DesktopHost::toasts() const {
     std::lock_guard lock(mutex_);
-    return toasts_;
+    return {toasts_.begin(), toasts_.end()};
+}
+
+size_t DesktopHost::toastCount() const {
+    std::lock_guard lock(mutex_);
+    return toastCount_;
 }
 
 std::vector<HostCallRecord> DesktopHost::calls() const {
     std::lock_guard lock(mutex_);
-    return calls_;
+    return {calls_.begin(), calls_.end()};
 }
 
 bool DesktopHost::keepScreenOn() const {
@@ -127,12 +146,24 @@ bool DesktopHost::keepScreenOn() const {
 void DesktopHost::clearRecords() {
     std::lock_guard lock(mutex_);
     toasts_.clear();
+    toastCount_ = 0;
     calls_.clear();
 }
 
 void DesktopHost::record(std::string method, std::vector<std::string> args) {
+    for (std::string& arg : args) {
+        arg = kept(arg);
+    }
     std::lock_guard lock(mutex_);
-    calls_.push_back({std::move(method), std::move(args)});
+    keepLast(calls_, HostCallRecord{std::move(method), std::move(args)});
+}
+
+void DesktopHost::recordToast(const std::string& text) {
+    std::string keptText = kept(text);
+    std::lock_guard lock(mutex_);
+    keepLast(toasts_, keptText);
+    ++toastCount_;
+    keepLast(calls_, HostCallRecord{kMakeToast, {std::move(keptText)}});
 }
 
 }  // namespace host

@@ -1,12 +1,19 @@
 #pragma once
 // The host on Linux desktop and headless runs: answers every out-call of the client through the
-// host bridge. Toasts are logged ("Toast: %s"), kept (tests read them) and posted to the
+// host bridge. Toasts are logged ("Toast: %s"), recorded (tests read them) and posted to the
 // toast overlay, which a window draws above the scene;
 // pages, the store and the screen switch are logged and recorded. The purchase payload stays
-// out of the log: it vouches for a purchase.
+// out of the log and out of the record: it vouches for a purchase, so only its size is kept.
+//
+// The server decides how many toasts and store calls a client makes, so the record is bounded:
+// only the last kKeptRecords of each are kept, and an argument longer than kMaxKeptArgBytes
+// (an in-app key can be 20 KB) is kept as its size alone.
 
+#include <cstddef>
+#include <deque>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace host {
@@ -16,8 +23,14 @@ struct HostCallRecord {
     std::vector<std::string> args;  // the arguments as text, in order
 };
 
+// How a payload or an over-long argument appears in the record: "<N bytes>".
+std::string recordedSize(std::string_view text);
+
 class DesktopHost {
 public:
+    static constexpr size_t kKeptRecords = 64;
+    static constexpr size_t kMaxKeptArgBytes = 512;
+
     DesktopHost() = default;
     ~DesktopHost();
     DesktopHost(const DesktopHost&) = delete;
@@ -28,18 +41,23 @@ public:
     void install();
     void uninstall();
 
+    // The last kKeptRecords toasts, oldest first.
     std::vector<std::string> toasts() const;
-    // Every call the host answered, toasts included, in order.
+    // Toasts since the last clearRecords(), including those no longer kept.
+    size_t toastCount() const;
+    // The last kKeptRecords calls the host answered, toasts included, oldest first.
     std::vector<HostCallRecord> calls() const;
     bool keepScreenOn() const;
     void clearRecords();
 
 private:
     void record(std::string method, std::vector<std::string> args);
+    void recordToast(const std::string& text);
 
     mutable std::mutex mutex_;
-    std::vector<std::string> toasts_;
-    std::vector<HostCallRecord> calls_;
+    std::deque<std::string> toasts_;
+    size_t toastCount_ = 0;
+    std::deque<HostCallRecord> calls_;
     bool keepScreenOn_ = false;
     bool installed_ = false;
 };

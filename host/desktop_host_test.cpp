@@ -59,7 +59,7 @@ const std::vector<OutCall>& allOutCalls() {
         {[] { return LoadWebViewByJNI("https://cert.example.invalid/", "?id=7", 1280, 720); },
          {"openWebView", {"https://cert.example.invalid/?id=7", "1280", "720"}}},
         {[] { return BuyItemByJNI("payload-1", "gold_100"); },
-         {"InAppBuyItem", {"payload-1", "gold_100"}}},
+         {"InAppBuyItem", {"<9 bytes>", "gold_100"}}},
         {[] { return InitInAppByJNI("public-key"); }, {"InAppInit", {"public-key"}}},
         {[] { return RequestPayloadSuccess(); }, {"RequestCheckPayload", {}}},
         {[] { return jni_setKeepScreenOn(); }, {"setKeepScreenOn", {}}},
@@ -118,6 +118,44 @@ TEST_F(DesktopHostTest, PurchasePayloadStaysOutOfTheLog) {
     for (const std::string& line : lines) {
         EXPECT_EQ(line.find("payload-7f3a9c"), std::string::npos) << line;
     }
+}
+
+TEST_F(DesktopHostTest, PurchasePayloadStaysOutOfTheRecord) {
+    BuyItemByJNI("payload-7f3a9c", "gold_100");
+    const auto calls = desktop.calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].args, (std::vector<std::string>{"<14 bytes>", "gold_100"}));
+}
+
+// The server decides how many store calls and toasts a client makes: thousands of 20 KB keys
+// and payloads leave only the last few records, each argument cut down to its size.
+TEST_F(DesktopHostTest, RecordStaysBoundedUnderAFloodOfCalls) {
+    engine::setLogListener(nullptr);
+    const std::string big(20 * 1024, 'k');
+    constexpr int kRounds = 3000;
+    for (int i = 0; i < kRounds; ++i) {
+        InitInAppByJNI(big);
+        BuyItemByJNI(big, "gold_100");
+        makeToastByJNI("toast " + std::to_string(i));
+    }
+    const auto calls = desktop.calls();
+    ASSERT_EQ(calls.size(), DesktopHost::kKeptRecords);
+    for (const HostCallRecord& call : calls) {
+        for (const std::string& arg : call.args) {
+            EXPECT_LE(arg.size(), DesktopHost::kMaxKeptArgBytes) << call.method;
+        }
+    }
+    EXPECT_EQ(calls.back().method, "makeToast");
+    EXPECT_EQ(calls[calls.size() - 2].args,
+              (std::vector<std::string>{"<20480 bytes>", "gold_100"}));
+    EXPECT_EQ(calls[calls.size() - 3].args, std::vector<std::string>{"<20480 bytes>"});
+
+    const auto toasts = desktop.toasts();
+    ASSERT_EQ(toasts.size(), DesktopHost::kKeptRecords);
+    EXPECT_EQ(toasts.back(), "toast " + std::to_string(kRounds - 1));
+    EXPECT_EQ(desktop.toastCount(), static_cast<size_t>(kRounds));
+    desktop.clearRecords();
+    EXPECT_EQ(desktop.toastCount(), 0u);
 }
 
 TEST_F(DesktopHostTest, KeepScreenFollowsTheLastSwitch) {

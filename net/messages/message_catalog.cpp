@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <utility>
 
 #include "net/messages/account_messages.h"
@@ -14,15 +15,39 @@
 namespace {
 
 using Describe = std::string (*)(const CPacket&);
+using Rewrite = bool (*)(const CPacket&);
 
 struct Entry {
     uint16_t opcode;
     Describe describe;
+    Rewrite rewritesStably;
 };
+
+bool sameBytes(const CPacket& a, const CPacket& b) {
+    return a.writePos() == b.writePos() &&
+           std::equal(a.payload(), a.payload() + a.writePos(), b.payload());
+}
+
+template <class M>
+bool rewritesStably(const CPacket& packet) {
+    CPacket copy = packet;
+    copy.seekRead(0);
+    const std::optional<M> first = M::read(copy);
+    if (!first) {
+        return true;
+    }
+    try {
+        CPacket once = first->packet();
+        const std::optional<M> second = M::read(once);
+        return second && sameBytes(once, second->packet());
+    } catch (const CPacketException&) {
+        return false;  // what was read must fit when written back
+    }
+}
 
 template <class M>
 constexpr Entry entry() {
-    return {M::kOpcode, &traceMessage<M>};
+    return {M::kOpcode, &traceMessage<M>, &rewritesStably<M>};
 }
 
 constexpr auto kEntries = std::to_array<Entry>({
@@ -94,6 +119,19 @@ std::string opcodeLabel(uint16_t opcode) {
 }
 
 }  // namespace
+
+std::vector<uint16_t> messageLayoutOpcodes() {
+    std::vector<uint16_t> opcodes;
+    for (const Entry& e : kEntries) {
+        opcodes.push_back(e.opcode);
+    }
+    return opcodes;
+}
+
+bool messageRewritesStably(const CPacket& packet) {
+    const Entry* known = find(packet.opcode());
+    return known == nullptr || known->rewritesStably(packet);
+}
 
 bool hasMessageLayout(uint16_t opcode) {
     return find(opcode) != nullptr;

@@ -249,6 +249,17 @@ TEST(MessageLayer, TraceDecodesFieldsAndMasksSecrets) {
     EXPECT_EQ(describeMessage(received(shortReply)), "OP_SC_KICK_NOTICE (malformed)");
 }
 
+// A copy of an empty packet has no payload storage at all; every layout must still read it (as
+// malformed, or as an empty message), trace it and write back what it read.
+TEST(MessageLayer, EveryLayoutReadsAnEmptyPayloadWithoutStorage) {
+    for (uint16_t opcode : messageLayoutOpcodes()) {
+        const CPacket original(opcode);
+        const CPacket empty = original;
+        EXPECT_FALSE(describeMessage(empty).empty()) << opcode;
+        EXPECT_TRUE(messageRewritesStably(empty)) << opcode;
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -77,7 +77,8 @@ void MessageReader::readText(const char* name, std::string& value, std::size_t m
         return;
     }
     const uint8_t* begin = data_ + pos_;
-    const void* zero = std::memchr(begin, 0, remaining());
+    // An empty payload may have no storage at all: memchr must not see its null pointer.
+    const void* zero = remaining() > 0 ? std::memchr(begin, 0, remaining()) : nullptr;
     if (zero == nullptr) {
         fail(name, "string without its terminator");
         return;

@@ -1,0 +1,198 @@
+// Writes the seed corpora of the fuzz targets: real messages, frames and files of the client
+// and server, in each target's input form. Run it once after changing a target's input form:
+//   build/fuzz/pelora_fuzz_seeds fuzz/corpus
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/render/image.h"
+#include "net/frame.h"
+#include "net/messages/account_messages.h"
+#include "net/messages/economy_messages.h"
+#include "net/messages/logon_messages.h"
+#include "net/messages/message_catalog.h"
+#include "net/packet.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+fs::path g_out;
+
+void writeSeed(const std::string& target, const std::string& name, const Bytes& bytes) {
+    const fs::path dir = g_out / target;
+    fs::create_directories(dir);
+    std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+Bytes payloadOf(const CPacket& packet) {
+    return {packet.payload(), packet.payload() + packet.writePos()};
+}
+
+void putU16(Bytes& out, uint16_t value) {
+    out.push_back(static_cast<uint8_t>(value));
+    out.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+std::vector<CPacket> realMessages() {
+    return {
+        VersionCheckReply{.requiredVersion = 36}.packet(),
+        MainUrlNotice{.url = "http://127.0.0.1/notice"}.packet(),
+        LogonRequest{.loginId = "player01"}.packet(),
+        LogonChallengeReply{.result = 0, .challenge = {4, 3, 2, 1}}.packet(),
+        LogonReply{.result = 0, .nickname = "tester", .money = 250000, .userId = 4711}.packet(),
+        KickNotice{.reason = 2}.packet(),
+        ChatLine{.kind = 0, .text = "hello", .sender = "tester"}.packet(),
+        MailList{.mails = {MailRecord{}, MailRecord{}}}.packet(),
+        JackpotTable{.values = {JackpotRecord{}, JackpotRecord{}}}.packet(),
+    };
+}
+
+uint8_t layoutIndex(uint16_t opcode) {
+    const std::vector<uint16_t> opcodes = messageLayoutOpcodes();
+    for (size_t i = 0; i < opcodes.size(); ++i) {
+        if (opcodes[i] == opcode) {
+            return static_cast<uint8_t>(i);
+        }
+    }
+    return 0;
+}
+
+void messageSeeds() {
+    int n = 0;
+    for (const CPacket& packet : realMessages()) {
+        Bytes seed{layoutIndex(packet.opcode())};
+        const Bytes payload = payloadOf(packet);
+        seed.insert(seed.end(), payload.begin(), payload.end());
+        writeSeed("messages", "real-" + std::to_string(n++), seed);
+
+        Bytes dispatch;
+        putU16(dispatch, packet.opcode());
+        putU16(dispatch, static_cast<uint16_t>(payload.size()));
+        dispatch.insert(dispatch.end(), payload.begin(), payload.end());
+        writeSeed("client_dispatch", "real-" + std::to_string(n), dispatch);
+    }
+}
+
+// What a client sends, for the server's target: a connection kind, then messages.
+void serverSeeds() {
+    const std::vector<std::vector<CPacket>> conversations = {
+        {VersionCheckRequest{}.packet(), LogonRequest{.loginId = "fuzzer01"}.packet()},
+        {LogonRequest{.loginId = "nobody01"}.packet(), LogonProofRequest{}.packet()},
+        {MemberJoinRequest{}.packet()},
+        {CashQuery{}.packet(), SilverQuery{}.packet(), MailListQuery{}.packet(),
+         ExtraInfoQuery{}.packet()},
+        {InAppKeyQuery{}.packet(), EnterGameRequest{}.packet()},
+    };
+    int n = 0;
+    for (const auto& messages : conversations) {
+        for (uint8_t kind : {0, 1}) {
+            Bytes seed{kind};
+            for (const CPacket& packet : messages) {
+                const Bytes payload = payloadOf(packet);
+                putU16(seed, packet.opcode());
+                putU16(seed, static_cast<uint16_t>(payload.size()));
+                seed.insert(seed.end(), payload.begin(), payload.end());
+            }
+            writeSeed("server_session", "real-" + std::to_string(n++), seed);
+        }
+    }
+}
+
+void frameSeeds() {
+    const ScramblerKey key{0x1234, 0x0101, 0x4321};
+    Bytes stream;
+    for (const CPacket& packet : realMessages()) {
+        const Bytes frame = buildFrame(packet, key);
+        stream.insert(stream.end(), frame.begin(), frame.end());
+    }
+    Bytes seed;
+    putU16(seed, key.initial);
+    putU16(seed, key.multiplier);
+    putU16(seed, key.addend);
+    const Bytes chunks{3, 1, 7, 200};
+    seed.push_back(static_cast<uint8_t>(chunks.size() - 1));
+    seed.insert(seed.end(), chunks.begin(), chunks.end());
+    Bytes whole = seed;
+    whole.insert(whole.end(), stream.begin(), stream.end());
+    writeSeed("frame_decoder", "real-stream", whole);
+    Bytes cut = seed;
+    cut.insert(cut.end(), stream.begin(),
+               stream.begin() + static_cast<std::ptrdiff_t>(stream.size() / 2));
+    writeSeed("frame_decoder", "cut-stream", cut);
+    Bytes tooLarge = seed;
+    tooLarge.insert(tooLarge.end(), {0x21, 0x4E, 0x01, 0x00});  // 20001 bytes announced
+    writeSeed("frame_decoder", "too-large", tooLarge);
+}
+
+void scriptSeeds() {
+    // packet: opcode, then operations (see packet_fuzz.cpp).
+    writeSeed("packet", "append-read",
+              {0x01, 0x00, 0, 4, 'a', 'b', 'c', 'd', 4, 2, 5, 6, 0, 0, 4, 4});
+    writeSeed("packet", "strings",
+              {0x09, 0x00, 3, 5, 'h', 'e', 'l', 'l', 'o', 3, 0, 5, 5, 5, 2, 1, 2, 3, 4, 7});
+    writeSeed("packet", "limit", {0x02, 0x00, 1, 0xFF, 0xFF, 0xAA, 0, 1, 'x', 6, 0, 0x10, 7});
+    // receive_ring: capacity, then (operation, length, bytes).
+    writeSeed("receive_ring", "wrap",
+              {16, 0,  10, 1,  2,  3,  4,  5,  6,  7,  8, 9,  10, 1,  6, 0, 10,
+               11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 2, 12, 1,  14, 4, 0});
+    writeSeed("receive_ring", "overflow", {4, 0, 5, 1, 2, 3, 4, 5, 0, 4, 1, 2, 3, 4, 3, 5, 3, 4});
+}
+
+void fileSeeds(const fs::path& resources) {
+    for (const char* layout : {"Loading/Layer_Loading.csb", "UI/MessageBox/Node_MessageBox.csb",
+                               "NotBuilt/Layer_NotBuilt.csb"}) {
+        writeSeed("layout_loader", fs::path(layout).stem().string(), readFile(resources / layout));
+    }
+    Bytes edition{4};
+    const Bytes editions = readFile(resources / "editions.json");
+    edition.insert(edition.end(), editions.begin(), editions.end());
+    writeSeed("edition_settings", "editions-4", edition);
+    edition[0] = 2;
+    writeSeed("edition_settings", "editions-2", edition);
+    const std::string endpoint = "\x05[::1]:9617";
+    writeSeed("edition_settings", "host-port", Bytes(endpoint.begin(), endpoint.end()));
+
+    const std::string settings =
+        "\x0cPeloraUserID\x08player01{\"PeloraUserID\":\"player01\",\"sound\":true}";
+    writeSeed("user_settings", "saved-id", Bytes(settings.begin(), settings.end()));
+    const std::string password = "\x0dPeloraUserPWD\x06secret{\"PeloraUserPWD\":\"x\"}";
+    writeSeed("user_settings", "password-key", Bytes(password.begin(), password.end()));
+
+    engine::Image image;
+    image.width = 3;
+    image.height = 2;
+    for (int i = 0; i < 6; ++i) {
+        image.pixels.insert(image.pixels.end(), {static_cast<uint8_t>(40 * i), 10, 200, 255});
+    }
+    writeSeed("picture_decode", "rgba-3x2.png", engine::encodePng(image));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
+        return 2;
+    }
+    g_out = argv[1];
+    messageSeeds();
+    serverSeeds();
+    frameSeeds();
+    scriptSeeds();
+    fileSeeds(PELORA_RESOURCE_DIR);
+    return 0;
+}

@@ -1,0 +1,144 @@
+// CPacket against a byte vector: appends, reads, strings and seeks in any order, with the
+// payload limit and "a failed call changes nothing" checked after every step.
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_input.h"
+#include "net/packet.h"
+
+namespace {
+
+struct Model {
+    std::vector<uint8_t> bytes;
+    size_t readPos = 0;
+};
+
+// Positions after every step; the bytes once at the end (comparing 64 KB after every step
+// would make the target a memcmp benchmark).
+void checkPositions(const CPacket& packet, const Model& model) {
+    FUZZ_CHECK(packet.writePos() == model.bytes.size());
+    FUZZ_CHECK(packet.readPos() == model.readPos);
+    FUZZ_CHECK(packet.remaining() ==
+               model.bytes.size() - std::min(model.readPos, model.bytes.size()));
+}
+
+void checkBytes(const CPacket& packet, const Model& model) {
+    checkPositions(packet, model);
+    FUZZ_CHECK(std::equal(model.bytes.begin(), model.bytes.end(), packet.payload()));
+}
+
+void appendBytes(CPacket& packet, Model& model, const std::vector<uint8_t>& bytes) {
+    const bool fits = model.bytes.size() + bytes.size() <= CPacket::kMaxPayload;
+    try {
+        packet.append(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        FUZZ_CHECK(fits);
+        model.bytes.insert(model.bytes.end(), bytes.begin(), bytes.end());
+    } catch (const CPacketException&) {
+        FUZZ_CHECK(!fits);
+    }
+}
+
+void readBytes(CPacket& packet, Model& model, size_t len) {
+    std::vector<uint8_t> out(len);
+    const bool enough = model.readPos + len <= model.bytes.size();
+    try {
+        packet.read(out.data(), static_cast<uint32_t>(len));
+        FUZZ_CHECK(enough);
+        FUZZ_CHECK(std::equal(out.begin(), out.end(), model.bytes.begin() + model.readPos));
+        model.readPos += len;
+    } catch (const CPacketException&) {
+        FUZZ_CHECK(!enough);
+    }
+}
+
+void readText(CPacket& packet, Model& model) {
+    std::string expected;
+    while (model.readPos < model.bytes.size()) {
+        const uint8_t b = model.bytes[model.readPos++];
+        if (b == 0) {
+            break;
+        }
+        expected.push_back(static_cast<char>(b));
+    }
+    std::string text = "stale";
+    packet >> text;
+    FUZZ_CHECK(text == expected);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::FuzzInput in(data, size);
+    CPacket packet(in.u16());
+    Model model;
+    // A few dozen steps reach every state (a full packet takes one long append); more would
+    // only repeat the thrown exceptions of a full packet.
+    for (int step = 0; step < 48 && !in.empty(); ++step) {
+        switch (in.byte() % 8) {
+            case 0:
+                appendBytes(packet, model, in.bytes(in.byte()));
+                break;
+            case 1:  // a long run of one byte, to reach the payload limit quickly
+                appendBytes(packet, model, std::vector<uint8_t>(in.u16(), in.byte()));
+                break;
+            case 2: {
+                const uint32_t value = in.u32();
+                appendBytes(packet, model,
+                            {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                             static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)});
+                break;
+            }
+            case 3: {
+                const std::string text = in.text(in.byte());
+                const std::string clean = text.substr(0, text.find('\0'));
+                const bool fits = model.bytes.size() + clean.size() + 1 <= CPacket::kMaxPayload;
+                try {
+                    packet << clean;
+                    FUZZ_CHECK(fits);
+                    model.bytes.insert(model.bytes.end(), clean.begin(), clean.end());
+                    model.bytes.push_back(0);
+                } catch (const CPacketException&) {
+                    FUZZ_CHECK(!fits);
+                }
+                break;
+            }
+            case 4:
+                readBytes(packet, model, in.byte() % 40);
+                break;
+            case 5:
+                readText(packet, model);
+                break;
+            case 6: {
+                const uint32_t pos = in.u16();
+                packet.seekRead(pos);
+                model.readPos = std::min<size_t>(pos, model.bytes.size());
+                break;
+            }
+            case 7: {
+                if (model.readPos + 4 <= model.bytes.size()) {
+                    uint32_t expected = 0;
+                    for (int i = 3; i >= 0; --i) {
+                        expected = (expected << 8) | model.bytes[model.readPos + i];
+                    }
+                    FUZZ_CHECK(packet.read<uint32_t>() == expected);
+                    model.readPos += 4;
+                } else {
+                    bool threw = false;
+                    try {
+                        (void)packet.read<uint32_t>();
+                    } catch (const CPacketException&) {
+                        threw = true;
+                    }
+                    FUZZ_CHECK(threw);
+                }
+                break;
+            }
+        }
+        checkPositions(packet, model);
+    }
+    checkBytes(packet, model);
+    return 0;
+}
