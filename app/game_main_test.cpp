@@ -21,9 +21,9 @@
 #include "app/scene_factory.h"
 #include "app/scene_ids.h"
 #include "app/startup/screen_registry.h"
-#include "app/testing/log_capture.h"
 #include "engine/base/log.h"
 #include "engine/base/main_queue.h"
+#include "engine/base/testing/log_capture.h"
 #include "engine/core/director.h"
 #include "engine/input/touch_testing.h"
 #include "engine/platform/audio.h"
@@ -107,7 +107,7 @@ private:
     bool initSucceeds_;
 };
 
-using testing_client::LogCapture;
+using engine::testing::LogCapture;
 
 std::vector<uint8_t> pngOf(int width, int height) {
     engine::Image image;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/base/log.h"
+#include "engine/base/testing/log_capture.h"
 #include "engine/core/running_scene_test_fixture.h"
 #include "engine/input/touch_testing.h"
 #include "engine/platform/file_utils.h"
@@ -27,29 +28,7 @@ namespace {
 
 constexpr const char* kDialogFile = "test-layouts/Sample/Dialog.csb";
 
-class LogLines {
-public:
-    LogLines() {
-        engine::setLogListener([this](std::string_view line) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            lines_.emplace_back(line);
-        });
-    }
-    ~LogLines() { engine::setLogListener(nullptr); }
-    bool mentions(std::string_view text) const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (const std::string& line : lines_) {
-            if (line.find(text) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> lines_;
-};
+using LogLines = engine::testing::LogCapture;
 
 // Binds parts of the sample dialog.
 struct Form {

@@ -23,9 +23,9 @@
 #include "app/scene_factory.h"
 #include "app/scene_ids.h"
 #include "app/startup/screen_registry.h"
-#include "app/testing/log_capture.h"
 #include "engine/base/log.h"
 #include "engine/base/main_queue.h"
+#include "engine/base/testing/log_capture.h"
 #include "engine/core/director.h"
 #include "engine/platform/audio.h"
 #include "engine/platform/file_utils.h"
@@ -43,6 +43,8 @@
 #include "ui/popup_factory.h"
 
 namespace testing_client {
+
+using engine::testing::LogCapture;
 
 inline const ScramblerKey kKey{0x2468, 0x1357, 0x0A0A};
 constexpr float kFrame = 1.0f / 60.0f;

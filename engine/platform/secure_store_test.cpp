@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "engine/base/log.h"
+#include "engine/base/testing/log_capture.h"
 #include "engine/platform/file_utils.h"
 #include "engine/platform/test_temp_dir.h"
 #include "engine/platform/user_settings.h"
@@ -20,25 +21,7 @@ namespace {
 constexpr const char* kKey = "PeloraUserPWD";
 constexpr const char* kSecret = "s3cr3t-pass-Z9";
 
-// Collects the log so a test can prove the secret never reached it.
-class LogCapture {
-public:
-    LogCapture() {
-        setLogListener([this](std::string_view line) { lines_.emplace_back(line); });
-    }
-    ~LogCapture() { setLogListener(nullptr); }
-    bool contains(std::string_view text) const {
-        for (const auto& line : lines_) {
-            if (line.find(text) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-private:
-    std::vector<std::string> lines_;
-};
+using engine::testing::LogCapture;
 
 class SecureFileStoreTest : public ::testing::Test {
 protected:
@@ -77,7 +60,7 @@ TEST_F(SecureFileStoreTest, StoresLoadsReplacesAndErases) {
     EXPECT_TRUE(store().erase(kKey));
     EXPECT_FALSE(store().load(kKey).has_value());
     EXPECT_TRUE(store().erase(kKey)) << "erasing what is not there is not a failure";
-    EXPECT_FALSE(log.contains(kSecret));
+    EXPECT_FALSE(log.mentions(kSecret));
 }
 
 TEST_F(SecureFileStoreTest, TheSecretNeverReachesTheSettingsFile) {
@@ -125,8 +108,8 @@ TEST_F(SecureFileStoreTest, RefusesFilesAndFoldersOthersCouldReadOrRedirect) {
         LogCapture log;
         c.tamper(secretsDir(), secretFile(), other);
         EXPECT_FALSE(store().load(kKey).has_value());
-        EXPECT_FALSE(log.contains(kSecret));
-        EXPECT_FALSE(log.contains("planted"));
+        EXPECT_FALSE(log.mentions(kSecret));
+        EXPECT_FALSE(log.mentions("planted"));
     }
 }
 
@@ -284,7 +267,7 @@ TEST(SecretServiceStoreTest, StoresLoadsAndErasesInTheKeyring) {
     EXPECT_FALSE(store.load("OtherKey").has_value());
     EXPECT_TRUE(store.erase(kKey));
     EXPECT_FALSE(store.load(kKey).has_value());
-    EXPECT_FALSE(log.contains(kSecret));
+    EXPECT_FALSE(log.mentions(kSecret));
     // Nothing of it on disk in the user directory.
     EXPECT_FALSE(std::filesystem::exists(FileUtils::instance().getWritablePath() + "secrets"));
     store.resetForTesting();

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/log.h"
+#include "engine/base/testing/log_capture.h"
 #include "net/messages/account_messages.h"
 #include "net/messages/economy_messages.h"
 #include "net/messages/logon_messages.h"
@@ -17,28 +17,7 @@
 
 namespace {
 
-class LogLines {
-public:
-    LogLines() {
-        engine::setLogListener([this](std::string_view line) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            lines_.emplace_back(line);
-        });
-    }
-    ~LogLines() { engine::setLogListener(nullptr); }
-    std::size_t countContaining(std::string_view text) const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        std::size_t n = 0;
-        for (const std::string& line : lines_) {
-            n += line.find(text) != std::string::npos ? 1 : 0;
-        }
-        return n;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> lines_;
-};
+using LogLines = engine::testing::LogCapture;
 
 // A packet as it arrives: the same bytes, read position 0.
 CPacket received(const CPacket& sent, uint32_t keepBytes) {

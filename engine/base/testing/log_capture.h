@@ -1,6 +1,6 @@
 #pragma once
-// LogCapture: keeps every log line written while it lives, for tests that check what the client
-// logged. Used by the tests of app/, tables/ and tests/.
+// LogCapture: keeps every log line written while it lives, for tests that check what was logged
+// (or that a secret never was). One at a time: it is the log's one listener while it lives.
 
 #include <algorithm>
 #include <mutex>
@@ -10,7 +10,7 @@
 
 #include "engine/base/log.h"
 
-namespace testing_client {
+namespace engine::testing {
 
 class LogCapture {
 public:
@@ -50,6 +50,14 @@ public:
         return false;
     }
 
+    // How many lines contain `text`.
+    size_t countContaining(std::string_view text) const {
+        const std::vector<std::string> all = lines();
+        return static_cast<size_t>(std::count_if(all.begin(), all.end(), [&](const std::string& l) {
+            return l.find(text) != std::string::npos;
+        }));
+    }
+
     // How many lines are exactly `line`.
     size_t count(std::string_view line) const {
         const std::vector<std::string> all = lines();
@@ -61,4 +69,4 @@ private:
     std::vector<std::string> lines_;
 };
 
-}  // namespace testing_client
+}  // namespace engine::testing
