@@ -8,44 +8,6 @@
 namespace launch {
 namespace {
 
-constexpr long kMaxPort = 65535;
-
-// Splits at the port's colon: "[v6]:port" or "host:port" with exactly one colon. False when
-// there is no such colon.
-bool splitEndpoint(const std::string& text, std::string& host, std::string& port) {
-    if (!text.empty() && text.front() == '[') {
-        const size_t close = text.find(']');
-        if (close == std::string::npos || close + 1 >= text.size() || text[close + 1] != ':') {
-            return false;
-        }
-        host = text.substr(1, close - 1);
-        port = text.substr(close + 2);
-        return true;
-    }
-    const size_t colon = text.rfind(':');
-    if (colon == std::string::npos || text.find(':') != colon) {
-        return false;
-    }
-    host = text.substr(0, colon);
-    port = text.substr(colon + 1);
-    return true;
-}
-
-std::optional<std::string> portProblem(const std::string& port) {
-    if (port.empty()) {
-        return "no port after the colon";
-    }
-    if (port.find_first_not_of("0123456789") != std::string::npos) {
-        return "the port \"" + port + "\" is not a number";
-    }
-    // Long digit strings are out of range whatever their value; this also keeps strtol safe.
-    const long value = port.size() > 5 ? kMaxPort + 1 : std::strtol(port.c_str(), nullptr, 10);
-    if (value < 1 || value > kMaxPort) {
-        return "the port " + port + " is not between 1 and 65535";
-    }
-    return std::nullopt;
-}
-
 std::optional<long> parseFrameCount(const std::string& text) {
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
         return std::nullopt;
@@ -68,21 +30,11 @@ std::optional<UsageError> checkServer(const char* source, const std::string& tex
 
 }  // namespace
 
+// The connection reads the endpoint with the same rules, so the two cannot drift apart.
 std::optional<std::string> endpointProblem(const std::string& text) {
-    std::string host;
-    std::string port;
-    if (!splitEndpoint(text, host, port)) {
-        return std::string("not host:port (an IPv6 address goes in brackets: [::1]:9617)");
-    }
-    if (host.empty()) {
-        return std::string("no host before the port");
-    }
-    if (auto problem = portProblem(port)) {
-        return problem;
-    }
-    // The connection reads the endpoint with the same rules; stay in step with them.
-    if (!parseHostPort(text)) {
-        return std::string("not host:port");
+    std::variant<HostPort, std::string> read = readHostPort(text);
+    if (std::string* problem = std::get_if<std::string>(&read)) {
+        return std::move(*problem);
     }
     return std::nullopt;
 }

@@ -111,28 +111,46 @@ std::optional<EditionSettings> loadEditionSettings(const std::string& jsonPath, 
     return settings;
 }
 
-std::optional<HostPort> parseHostPort(const std::string& text) {
+std::variant<HostPort, std::string> readHostPort(const std::string& text) {
     std::string host;
     std::string port;
     if (!text.empty() && text.front() == '[') {
         const size_t close = text.find(']');
         if (close == std::string::npos || close + 1 >= text.size() || text[close + 1] != ':') {
-            return std::nullopt;
+            return std::string("not host:port (an IPv6 address goes in brackets: [::1]:9617)");
         }
         host = text.substr(1, close - 1);
         port = text.substr(close + 2);
     } else {
         const size_t colon = text.rfind(':');
         if (colon == std::string::npos || text.find(':') != colon) {
-            return std::nullopt;  // no port, or a bare IPv6 literal without brackets
+            // No port, or a bare IPv6 literal without brackets.
+            return std::string("not host:port (an IPv6 address goes in brackets: [::1]:9617)");
         }
         host = text.substr(0, colon);
         port = text.substr(colon + 1);
     }
-    if (host.empty() || !validPort(port)) {
-        return std::nullopt;
+    if (host.empty()) {
+        return std::string("no host before the port");
+    }
+    if (port.empty()) {
+        return std::string("no port after the colon");
+    }
+    if (port.find_first_not_of("0123456789") != std::string::npos) {
+        return "the port \"" + port + "\" is not a number";
+    }
+    if (!validPort(port)) {
+        return "the port " + port + " is not between 1 and 65535";
     }
     return HostPort{host, port};
+}
+
+std::optional<HostPort> parseHostPort(const std::string& text) {
+    std::variant<HostPort, std::string> read = readHostPort(text);
+    if (HostPort* endpoint = std::get_if<HostPort>(&read)) {
+        return std::move(*endpoint);
+    }
+    return std::nullopt;
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "net/scrambler.h"
 
@@ -42,3 +43,6 @@ struct HostPort {
     std::string port;
 };
 std::optional<HostPort> parseHostPort(const std::string& text);
+// The same, with the reason a text is not a usable endpoint ("no port after the colon", ...),
+// for messages that tell the user what to fix.
+std::variant<HostPort, std::string> readHostPort(const std::string& text);

@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(SignUpRules, EachFieldAtAndPastItsLimits) {
+TEST(SignUpRules, AcceptOnlyWhatTheDialogAllowsAtAndPastEachLimit) {
     struct Case {
         const char* what;
         std::string id, nickname, password, phone;
@@ -30,10 +30,29 @@ TEST(SignUpRules, EachFieldAtAndPastItsLimits) {
         {"ID equal to the nickname", "abcdef", "abcdef", "pass12", "", false},
         {"phone with a dash", "abcde1", "abc", "pass12", "010-1", false},
         {"phone one long", "abcde1", "abc", "pass12", std::string(21, '1'), false},
+        {"all good", "player01", "nick01", "pass01", "0123456789", true},
+        {"SQL in the ID", "a'--;x", "nick01", "pass01", "", false},
+        {"EUC-KR Hangul nickname", "player01", "\xB0\xA1\xB0\xA1", "pass01", "", false},
+        {"upper-case password", "player01", "nick01", "Pass01", "", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(sign_up::isValid({c.id, c.nickname, c.password, c.phone}), c.valid) << c.what;
     }
+}
+
+TEST(SignUpRules, CharacterClassesLookAtEveryByte) {
+    EXPECT_TRUE(sign_up::isLowerAlphanumeric(""));
+    EXPECT_TRUE(sign_up::isLowerAlphanumeric("abc0129xyz"));
+    EXPECT_FALSE(sign_up::isLowerAlphanumeric("abcD"));
+    EXPECT_FALSE(sign_up::isLowerAlphanumeric("ab c"));
+    EXPECT_FALSE(sign_up::isLowerAlphanumeric("ab_c"));
+    EXPECT_FALSE(sign_up::isLowerAlphanumeric("\xED\x95\x9C"));  // a Hangul syllable
+    EXPECT_FALSE(sign_up::isLowerAlphanumeric(std::string_view("ab\0c", 4)));
+
+    EXPECT_TRUE(sign_up::isAllDigits(""));
+    EXPECT_TRUE(sign_up::isAllDigits("0123456789"));
+    EXPECT_FALSE(sign_up::isAllDigits("+97699"));
+    EXPECT_FALSE(sign_up::isAllDigits("99 11"));
 }
 
 }  // namespace

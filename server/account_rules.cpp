@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "rules/sign_up_rules.h"
-
 namespace pelora::server {
 
 namespace {
@@ -20,30 +18,6 @@ bool hasControlByte(std::string_view text) {
 }
 
 }  // namespace
-
-bool isLowerAlphanumeric(std::string_view text) {
-    return sign_up::isLowerAlphanumeric(text);
-}
-
-bool isAllDigits(std::string_view text) {
-    return sign_up::isAllDigits(text);
-}
-
-bool isValidSignUpLoginId(std::string_view loginId) {
-    return sign_up::isValidLoginId(loginId);
-}
-
-bool isValidSignUpNickname(std::string_view nickname) {
-    return sign_up::isValidNickname(nickname);
-}
-
-bool isValidSignUpPassword(std::string_view password) {
-    return sign_up::isValidPassword(password);
-}
-
-bool isValidSignUp(const SignUpFields& fields) {
-    return sign_up::isValid({fields.loginId, fields.nickname, fields.password, fields.phone});
-}
 
 bool isValidOperatorLoginId(std::string_view loginId) {
     return lengthWithin(loginId, 1, kMaxLoginIdBytes) && !hasControlByte(loginId) &&

@@ -5,6 +5,7 @@
 #include "net/messages/game_kinds.h"
 #include "net/messages/logon_messages.h"
 #include "net/messages/result_codes.h"
+#include "rules/sign_up_rules.h"
 #include "server/account_rules.h"
 #include "server/log_text.h"
 #include "server/premium_time.h"
@@ -273,7 +274,7 @@ void LogonService::onChangeGame(Session& session, const ChangeGameRequest& reque
 // "In use" also for an ID that is not a valid sign-up ID: it cannot be had either way.
 void LogonService::onMemberIdCheck(Session& session, const MemberIdCheckRequest& request) {
     const std::string& loginId = request.name;
-    const bool free = isValidSignUpLoginId(loginId) && !store_.loginIdExists(loginId);
+    const bool free = sign_up::isValidLoginId(loginId) && !store_.loginIdExists(loginId);
     reply(session, MemberCheckReply{free ? result::kNameFree : result::kNameInUse}.packet());
 }
 
@@ -311,7 +312,7 @@ void LogonService::onMemberJoin(Session& session, const MemberJoinRequest& reque
         reply(session, MemberJoinReply{answer}.packet());
         return;
     }
-    if (!isValidSignUp({loginId, nickname, password, phone})) {
+    if (!sign_up::isValid({loginId, nickname, password, phone})) {
         if (session.admitLog(SessionLogKind::kRefusedRequest)) {
             engine::log("session %llu: sign-up of %s refused (fields break the rules)",
                         idOf(session), printableForLog(loginId).c_str());

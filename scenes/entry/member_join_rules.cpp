@@ -25,19 +25,11 @@ bool outside(size_t value, size_t low, size_t high) {
 
 }  // namespace
 
-bool isLowerAlphanumeric(std::string_view text) {
-    return sign_up::isLowerAlphanumeric(text);
-}
-
-bool isAllDigits(std::string_view text) {
-    return sign_up::isAllDigits(text);
-}
-
 std::optional<int> idCheckComplaint(std::string_view id) {
     if (outside(engine::ui::utf8Length(id), kIdMin, kIdMax)) {
         return kMsgIdLength;
     }
-    if (!isLowerAlphanumeric(id)) {
+    if (!sign_up::isLowerAlphanumeric(id)) {
         return kMsgLowercaseAndDigitsOnly;
     }
     return std::nullopt;
@@ -47,7 +39,7 @@ std::optional<int> nicknameCheckComplaint(std::string_view nickname) {
     if (outside(engine::ui::utf8Length(nickname), kNicknameMin, kNicknameMax)) {
         return kMsgNicknameLength;
     }
-    if (!isLowerAlphanumeric(nickname)) {
+    if (!sign_up::isLowerAlphanumeric(nickname)) {
         return kMsgLowercaseAndDigitsOnly;
     }
     return std::nullopt;
@@ -77,10 +69,10 @@ std::optional<int> joinComplaint(const JoinForm& form) {
     if (form.password != form.passwordAgain) {
         return kMsgPasswordsDiffer;
     }
-    if (!isAllDigits(form.phone)) {
+    if (!sign_up::isAllDigits(form.phone)) {
         return kMsgPhoneNumberDigits;
     }
-    if (!isLowerAlphanumeric(form.password)) {
+    if (!sign_up::isLowerAlphanumeric(form.password)) {
         return kMsgLowercaseAndDigitsOnly;
     }
     return std::nullopt;

@@ -9,11 +9,6 @@
 
 namespace member_join {
 
-// Every byte is a-z or 0-9. An empty text passes.
-bool isLowerAlphanumeric(std::string_view text);
-// Every byte is 0-9. An empty text passes.
-bool isAllDigits(std::string_view text);
-
 // "check_ID" on a non-empty ID: 6 to 20 characters, then lower-case letters and digits.
 std::optional<int> idCheckComplaint(std::string_view id);
 // "check_Nick" on a non-empty nickname: 3 to 12 characters, then lower-case letters and digits.

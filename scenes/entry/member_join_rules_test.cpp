@@ -1,5 +1,5 @@
-// The sign-up rules on their own: the character classes, the two check rules and the order in
-// which the submit rules complain.
+// The sign-up dialog's rules on their own: the two check rules and the order in which the
+// submit rules complain (the character classes are the shared sign-up rules', in rules/).
 
 #include "scenes/entry/member_join_rules.h"
 
@@ -10,21 +10,6 @@
 namespace {
 
 using member_join::JoinForm;
-
-TEST(MemberJoinRules, CharacterClassesLookAtEveryByte) {
-    EXPECT_TRUE(member_join::isLowerAlphanumeric(""));
-    EXPECT_TRUE(member_join::isLowerAlphanumeric("abc0129xyz"));
-    EXPECT_FALSE(member_join::isLowerAlphanumeric("abcD"));
-    EXPECT_FALSE(member_join::isLowerAlphanumeric("ab c"));
-    EXPECT_FALSE(member_join::isLowerAlphanumeric("ab_c"));
-    EXPECT_FALSE(member_join::isLowerAlphanumeric("\xED\x95\x9C"));  // a Hangul syllable
-    EXPECT_FALSE(member_join::isLowerAlphanumeric(std::string_view("ab\0c", 4)));
-
-    EXPECT_TRUE(member_join::isAllDigits(""));
-    EXPECT_TRUE(member_join::isAllDigits("0123456789"));
-    EXPECT_FALSE(member_join::isAllDigits("+97699"));
-    EXPECT_FALSE(member_join::isAllDigits("99 11"));
-}
 
 struct CheckCase {
     const char* text;
