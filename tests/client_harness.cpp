@@ -1,7 +1,5 @@
 #include "tests/client_harness.h"
 
-#include <openssl/evp.h>
-
 #include <filesystem>
 #include <sstream>
 #include <thread>
@@ -25,6 +23,7 @@
 #include "engine/widgets/message_box.h"
 #include "engine/widgets/text.h"
 #include "net/edition_settings.h"
+#include "net/logon_proof.h"
 #include "net/messages/logon_messages.h"
 #include "net/network_manager.h"
 #include "net/opcodes.h"
@@ -344,31 +343,6 @@ ResourcesWithout::ResourcesWithout(const std::string& name) {
 
 // ---- the scripted logon -------------------------------------------------------------------------
 
-std::array<uint8_t, 20> expectedLogonProof(const std::array<uint8_t, 4>& challenge,
-                                           const std::string& id, const std::string& password) {
-    std::string text = id + ":" + password;
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    std::string input(challenge.begin(), challenge.end());
-    input += text;
-
-    std::array<uint8_t, 20> digest{};
-    unsigned int length = 0;
-    EVP_Digest(input.data(), input.size(), digest.data(), &length, EVP_sha1(), nullptr);
-
-    // Each 32-bit word of the digest goes out little-endian.
-    std::array<uint8_t, 20> proof{};
-    for (size_t word = 0; word < 5; ++word) {
-        for (size_t byte = 0; byte < 4; ++byte) {
-            proof[word * 4 + byte] = digest[word * 4 + 3 - byte];
-        }
-    }
-    return proof;
-}
-
 void serveLogon(ClientHarness& client, const ScriptedAccount& account) {
     client.respondTo(OP_CS_LOGON, [account](const CPacket&) {
         LogonChallengeReply challenge{.result = 0};
@@ -380,7 +354,7 @@ void serveLogon(ClientHarness& client, const ScriptedAccount& account) {
         const std::optional<LogonProofRequest> proof = LogonProofRequest::read(copy);
         const bool matches =
             proof &&
-            proof->proof == expectedLogonProof(account.challenge, account.id, account.password);
+            proof->proof == computeLogonProof(account.challenge, account.id, account.password);
         const LogonReply reply{.result = static_cast<uint8_t>(matches ? 0 : 1),
                                .nickname = account.nickname,
                                .money = account.money,

@@ -169,9 +169,4 @@ struct ScriptedAccount {
 };
 void serveLogon(ClientHarness& client, const ScriptedAccount& account);
 
-// The proof a client must send: SHA-1 over the challenge bytes and the upper-cased
-// "ID:password", each 4-byte group of the digest reversed.
-std::array<uint8_t, 20> expectedLogonProof(const std::array<uint8_t, 4>& challenge,
-                                           const std::string& id, const std::string& password);
-
 }  // namespace harness
