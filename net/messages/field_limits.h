@@ -27,6 +27,8 @@ inline constexpr std::size_t kMailRecords = 1000;
 inline constexpr std::size_t kJackpotRecords = 64;
 // A room user list: more records than any table has seats is no room.
 inline constexpr std::size_t kSeatRecords = 64;
+// Lobby lists: a frame holds at most some 450 of the smallest room records.
+inline constexpr std::size_t kLobbyRecords = 512;
 // A picture upload: the frame's payload less its three int32 fields.
 inline constexpr std::size_t kUploadPicture = kFramePayload - 12;
 

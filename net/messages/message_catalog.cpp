@@ -8,6 +8,7 @@
 #include "net/messages/account_messages.h"
 #include "net/messages/economy_messages.h"
 #include "net/messages/hex_dump.h"
+#include "net/messages/lobby_messages.h"
 #include "net/messages/logon_messages.h"
 #include "net/messages/room_messages.h"
 #include "net/opcodes.h"
@@ -105,6 +106,25 @@ constexpr auto kEntries = std::to_array<Entry>({
     entry<MakeRoomReply>(),
     entry<JoinRoomReply>(),
     entry<MoveRoomNotice>(),
+    entry<EnterChannelRequest>(),
+    entry<EnterChannelReply>(),
+    entry<UserInfoQuery>(),
+    entry<UserInfo>(),
+    entry<LobbyUserList>(),
+    entry<LobbyStatus>(),
+    entry<LobbyAddRoom>(),
+    entry<LobbyDelRoom>(),
+    entry<JoinRoomRequest>(),
+    entry<QuickJoinAnyRequest>(),
+    entry<QuickJoinRequest>(),
+    entry<QuickJoinNoRoom>(),
+    entry<RoomDetailRequest>(),
+    entry<RoomDetail>(),
+    entry<RefillRequest>(),
+    entry<UserMoney>(),
+    entry<LobbyMoneyList>(),
+    entry<SafeInOutReply>(),
+    entry<ChatRequest>(),
 });
 
 const Entry* find(uint16_t opcode) {

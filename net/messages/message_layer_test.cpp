@@ -11,6 +11,7 @@
 #include "engine/base/testing/log_capture.h"
 #include "net/messages/account_messages.h"
 #include "net/messages/economy_messages.h"
+#include "net/messages/lobby_messages.h"
 #include "net/messages/logon_messages.h"
 #include "net/messages/message_catalog.h"
 #include "net/messages/room_messages.h"
@@ -201,6 +202,63 @@ TEST(MessageLayer, AListCutInsideARecordKeepsTheWholeRecordsBeforeIt) {
     huge.mails.resize(limits::kMailRecords + 1);
     CPacket tooMany = received(huge.packet());
     EXPECT_FALSE(MailList::read(tooMany));
+}
+
+TEST(MessageLayer, LobbyRoomRecordsCarryOneSeatIdPerSeatAndAreBounded) {
+    LobbyRoomRecord open{.roomId = 7, .players = 1, .maxPlayers = 4, .stakeMoney = 1000};
+    open.seatUserIds = {0, 42, 0, 0};
+    LobbyRoomRecord locked{.roomId = 8, .password = "*", .maxPlayers = 2};
+    locked.seatUserIds = {5};  // written padded to the table's size
+    LobbyAddRoom add;
+    add.rooms = {open, locked};
+    CPacket wire = received(add.packet());
+    const auto back = LobbyAddRoom::read(wire);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->rooms.size(), 2u);
+    EXPECT_EQ(back->rooms[0].seatUserIds, (std::vector<uint32_t>{0, 42, 0, 0}));
+    EXPECT_EQ(back->rooms[1].seatUserIds, (std::vector<uint32_t>{5, 0}));
+    EXPECT_EQ(back->rooms[1].password, "*");
+
+    // A table claiming more seats than any table has ends the list before it.
+    LobbyRoomRecord huge{.roomId = 9, .maxPlayers = limits::kSeatRecords + 1};
+    LobbyAddRoom withHuge;
+    withHuge.rooms = {open, huge};
+    CPacket hugeWire = received(withHuge.packet());
+    LogLines log;
+    const auto kept = LobbyAddRoom::read(hugeWire);
+    ASSERT_TRUE(kept);
+    ASSERT_EQ(kept->rooms.size(), 1u);
+    EXPECT_EQ(kept->rooms[0].roomId, 7u);
+}
+
+TEST(MessageLayer, LobbyRequestsAndSeatsCarryTheirOptionalFields) {
+    for (bool locked : {false, true}) {
+        const JoinRoomRequest join{.roomId = 3, .hasPassword = locked, .password = "pw"};
+        CPacket wire = received(join.packet());
+        EXPECT_EQ(wire.writePos(), locked ? 7u : 4u);
+        const auto back = JoinRoomRequest::read(wire);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->hasPassword, locked);
+        EXPECT_EQ(back->password, locked ? "pw" : "");
+    }
+    // An empty seat is its user id alone; a taken one carries the player.
+    RoomDetail detail{.roomId = 11};
+    detail.seats = {{.userId = 0}, {.userId = 9, .nickname = "bob", .money = 50, .avatarIndex = 3}};
+    CPacket wire = received(detail.packet());
+    EXPECT_EQ(wire.writePos(), 4u + 1 + 1 + 4 + 4 + (4 + 4 + 8 + 1 + 4 + 4));
+    const auto back = RoomDetail::read(wire);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->seats.size(), 2u);
+    EXPECT_EQ(back->seats[1].nickname, "bob");
+    EXPECT_EQ(back->seats[1].avatarIndex, 3);
+    // The own nickname goes only with plain chat.
+    for (uint8_t kind : {0, 3}) {
+        CPacket chat = received(ChatRequest{.kind = kind, .nickname = "me", .text = "hi"}.packet());
+        const auto line = ChatRequest::read(chat);
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->nickname, kind == 0 ? "me" : "");
+        EXPECT_EQ(line->text, "hi");
+    }
 }
 
 TEST(MessageLayer, TraceDecodesFieldsAndMasksSecrets) {
