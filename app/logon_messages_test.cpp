@@ -422,6 +422,7 @@ public:
         lines.push_back({text, kind, sender ? std::optional<std::string>(*sender) : std::nullopt});
     }
     void addGameMessage(const std::string&, engine::Color3B) override {}
+    void clearChat() override {}
     std::vector<Line> lines;
 };
 

@@ -68,6 +68,7 @@ protected:
 class ChatProbe : public CPopupDialog, public CChatLines {
 public:
     void addChatMessage(const std::string&, uint8_t, const std::string*) override {}
+    void clearChat() override {}
     void addGameMessage(const std::string& text, engine::Color3B colour) override {
         lines.push_back(text);
         colours.push_back(colour);

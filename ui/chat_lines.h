@@ -1,6 +1,7 @@
 #pragma once
 // What the main controller hands to the chat box (popup 11): incoming chat lines and the game's
-// own notices. The chat box implements it; the main controller finds it by popup id.
+// own notices, and the clearing by the lobby and the tables. The chat box implements it; the
+// main controller and the screens find it by popup id.
 
 #include <cstdint>
 #include <string>
@@ -14,4 +15,6 @@ public:
     virtual void addChatMessage(const std::string& text, uint8_t kind,
                                 const std::string* sender) = 0;
     virtual void addGameMessage(const std::string& text, engine::Color3B colour) = 0;
+    // The lobby and each table start with an empty box.
+    virtual void clearChat() = 0;
 };
