@@ -18,6 +18,9 @@ std::span<const ServiceRoute<AccountService>> AccountService::routes() {
         route<&AccountService::onPremiumQuery>(Phase::LoggedIn),
         route<&AccountService::onInAppKeyQuery>(Phase::LoggedIn),
         route<&AccountService::onExtraInfoQuery>(Phase::LoggedIn),
+        route<&AccountService::onUserInfoQuery>(Phase::LoggedIn),
+        route<&AccountService::onMailListQuery>(Phase::LoggedIn),
+        route<&AccountService::onProfilePhotoRequest>(Phase::LoggedIn),
     };
     return kRoutes;
 }
@@ -62,6 +65,37 @@ void AccountService::onInAppKeyQuery(Session& session, const InAppKeyQuery&) {
 // No link texts are kept yet: three empty ones.
 void AccountService::onExtraInfoQuery(Session& session, const ExtraInfoQuery&) {
     reply(session, ExtraInfo{}.packet(), counters_);
+}
+
+void AccountService::onUserInfoQuery(Session& session, const UserInfoQuery&) {
+    if (const auto account = currentAccount(session)) {
+        UserInfo info;
+        info.userId = account->userId;
+        info.money = account->money;
+        info.nickname = account->nickname;
+        info.premiumLevel = premiumLevelNow(*account, clock_);
+        info.safeBalance = account->safeBalance;
+        info.silver = account->silver;
+        reply(session, info.packet(), counters_);
+    }
+}
+
+// No mail is kept yet: the list is empty.
+void AccountService::onMailListQuery(Session& session, const MailListQuery&) {
+    reply(session, MailList{}.packet(), counters_);
+}
+
+// uint32 user id. Any account's built-in avatar (kind 0, its avatar index, no picture bytes);
+// an id no account has is not answered, whoever asks, so the answer tells nothing more than
+// a seat on a table already shows.
+void AccountService::onProfilePhotoRequest(Session& session, const ProfilePhotoRequest& request) {
+    const std::uint32_t userId = request.userId;
+
+    const auto account = store_.findByUserId(userId);
+    if (!account) {
+        return;
+    }
+    reply(session, ProfilePhoto{userId, 0, account->avatarIndex, 0, {}}.packet(), counters_);
 }
 
 }  // namespace pelora::server

@@ -1,12 +1,15 @@
 #pragma once
-// The logged-in player's questions about the account: cash, silver, premium time, the store's
-// key and the extra links. Runs on the io_context thread; every route needs a logon.
+// The logged-in player's questions about the account: the player's record, cash, silver,
+// premium time, the mailbox, profile pictures, the store's key and the extra links. Runs on the io_context thread; every route needs a logon.
 
 #include <optional>
 #include <span>
 
 #include "net/messages/account_messages.h"
+#include "net/messages/economy_messages.h"
+#include "net/messages/lobby_messages.h"
 #include "net/messages/logon_messages.h"
+#include "net/messages/table_messages.h"
 #include "server/core/clock.h"
 #include "server/server_config.h"
 #include "server/server_counters.h"
@@ -28,6 +31,9 @@ private:
     void onPremiumQuery(Session& session, const PremiumQuery& request);
     void onInAppKeyQuery(Session& session, const InAppKeyQuery& request);
     void onExtraInfoQuery(Session& session, const ExtraInfoQuery& request);
+    void onUserInfoQuery(Session& session, const UserInfoQuery& request);
+    void onMailListQuery(Session& session, const MailListQuery& request);
+    void onProfilePhotoRequest(Session& session, const ProfilePhotoRequest& request);
 
     // The account of a logged-in session, read fresh so balances are current; nullopt (and
     // the session closing) when it has gone.

@@ -19,12 +19,20 @@ GameServer::GameServer(ServerConfig config, std::unique_ptr<AccountStore> store,
       acceptor_(io_),
       acceptRetryTimer_(io_),
       deadlineTimer_(io_),
+      jackpotTimer_(io_),
       refusedLog_(config_.refusedConnectionLogLimit),
       logon_(config_, *store_, counters_, clock, random),
       account_(config_, *store_, counters_, clock),
+      jackpots_(*store_),
+      lobby_(config_, *store_, counters_, clock, jackpots_),
+      economy_(config_, *store_, counters_, clock),
       router_(counters_) {
     router_.add(logon_, LogonService::routes());
     router_.add(account_, AccountService::routes());
+    router_.add(lobby_, LobbyService::routes());
+    router_.add(economy_, EconomyService::routes());
+    logon_.setLogonEndedHandler([this](Session& session) { lobby_.forget(session); });
+    lobby_.seedDemoTables();
 
     const asio::ip::tcp::endpoint endpoint(asio::ip::make_address(config_.bindAddress),
                                            config_.port);
@@ -35,6 +43,7 @@ GameServer::GameServer(ServerConfig config, std::unique_ptr<AccountStore> store,
     port_ = acceptor_.local_endpoint().port();
     acceptNext();
     checkDeadlinesLater();
+    dripJackpotsLater();
 }
 
 GameServer::~GameServer() {
@@ -71,6 +80,7 @@ void GameServer::closeEverything() {
     acceptor_.close(ignored);
     acceptRetryTimer_.cancel();
     deadlineTimer_.cancel();
+    jackpotTimer_.cancel();
     if (signals_) {
         signals_->cancel(ignored);
     }
@@ -201,6 +211,32 @@ void GameServer::checkDeadlines() {
     logRefusedNotLogged(clock_.monotonicTime());
 }
 
+void GameServer::dripJackpotsLater() {
+    if (config_.economy.jackpotDripInterval.count() <= 0 ||
+        config_.economy.jackpotDripAmount <= 0) {
+        return;
+    }
+    jackpotTimer_.expires_after(config_.economy.jackpotDripInterval);
+    jackpotTimer_.async_wait([this](boost::system::error_code ec) {
+        if (!ec && !stopping_) {
+            dripJackpots();
+            dripJackpotsLater();
+        }
+    });
+}
+
+// The house pays into every pool, and everyone in a lobby or at a table sees the new values.
+void GameServer::dripJackpots() {
+    try {
+        if (jackpots_.drip(config_.economy.jackpotDripAmount)) {
+            counters_.jackpotDrips.fetch_add(1, std::memory_order_relaxed);
+            lobby_.sendToEveryone(jackpots_.table().packet());
+        }
+    } catch (const std::runtime_error& e) {
+        engine::log("pelora-server: jackpot drip failed: %s", e.what());
+    }
+}
+
 void GameServer::logRefusedNotLogged(std::chrono::steady_clock::time_point now) {
     if (const auto suppressed = refusedLog_.takeSuppressedIfOver(now)) {
         engine::log("pelora-server: %llu more refused connections not logged",
@@ -224,6 +260,9 @@ void GameServer::onMessage(Session& session, CPacket& packet) {
 
 void GameServer::onClosed(Session& session) {
     logon_.onSessionClosed(session);
+    // The lobby lets the table and the lobby know after the call that closed the session has
+    // returned: a send to a full queue closes a session from inside the lobby's own loops.
+    asio::post(io_, [this, closed = session.shared_from_this()] { lobby_.forget(*closed); });
     if (session.closedForFault()) {
         counters_.sessionsClosedForFaults.fetch_add(1, std::memory_order_relaxed);
     }

@@ -16,6 +16,9 @@
 #include "server/account_service.h"
 #include "server/core/clock.h"
 #include "server/core/random_source.h"
+#include "server/economy/economy_service.h"
+#include "server/economy/jackpot_pools.h"
+#include "server/lobby/lobby_service.h"
 #include "server/logon_service.h"
 #include "server/server_config.h"
 #include "server/server_counters.h"
@@ -53,6 +56,8 @@ private:
     void onAcceptFailed(const boost::system::error_code& ec);
     void checkDeadlinesLater();
     void checkDeadlines();
+    void dripJackpotsLater();
+    void dripJackpots();
     void onMessage(Session& session, CPacket& packet) override;
     void onClosed(Session& session) override;
     void closeEverything();
@@ -66,6 +71,7 @@ private:
     std::unique_ptr<boost::asio::signal_set> signals_;
     boost::asio::steady_timer acceptRetryTimer_;
     boost::asio::steady_timer deadlineTimer_;
+    boost::asio::steady_timer jackpotTimer_;
     std::uint16_t port_ = 0;
     std::uint64_t nextSessionId_ = 1;
     std::unordered_map<std::uint64_t, std::shared_ptr<Session>> sessions_;
@@ -78,6 +84,9 @@ private:
     LogThrottle refusedLog_;
     LogonService logon_;
     AccountService account_;
+    JackpotPools jackpots_;
+    LobbyService lobby_;
+    EconomyService economy_;
     Router router_;
 };
 

@@ -188,6 +188,12 @@ TEST_F(GameServerTest, ChangeGameAcceptsKnownChannelsOnly) {
         auto reply = client->receive();
         EXPECT_EQ(resultOf(reply, OP_SC_CHANGE_GAME), c.result)
             << "game " << c.gameKind << " channel " << c.channel;
+        if (c.result == 0) {
+            // The lobby entered: its room list (empty here) and the jackpot table follow.
+            auto jackpots = client->receive();
+            ASSERT_TRUE(jackpots);
+            EXPECT_EQ(jackpots->opcode(), OP_SC_JACKPOT_TABLE);
+        }
     }
 }
 

@@ -58,7 +58,6 @@ std::span<const ServiceRoute<LogonService>> LogonService::routes() {
         route<&LogonService::onSponsorCheck>(Phase::Connected),
         route<&LogonService::onMemberJoin>(Phase::Connected),
         route<&LogonService::onEnterGame>(Phase::LoggedIn),
-        route<&LogonService::onChangeGame>(Phase::LoggedIn),
     };
     return kRoutes;
 }
@@ -218,6 +217,9 @@ void LogonService::kickOlderSession(std::uint32_t userId, const Session& newer) 
     if (!older || older.get() == &newer || !older->isOpen()) {
         return;
     }
+    if (logonEnded_) {
+        logonEnded_(*older);
+    }
     older->state().phase = LogonPhase::kKicked;
     reply(*older, KickNotice{kick_reason::kLoggedInElsewhere}.packet());
     counters_.kicks.fetch_add(1, std::memory_order_relaxed);
@@ -241,6 +243,9 @@ void LogonService::forgetLoggedIn(Session& session) {
 void LogonService::endLogon(Session& session) {
     engine::log("session %llu: logon of user %u ends (a new logon starts)", idOf(session),
                 session.state().userId);
+    if (logonEnded_) {
+        logonEnded_(session);
+    }
     forgetLoggedIn(session);
     SessionState& state = session.state();
     state.phase = LogonPhase::kConnected;
@@ -258,17 +263,6 @@ void LogonService::onEnterGame(Session& session, const EnterGameRequest& request
         session.state().gameKind = gameKind;
     }
     reply(session, EnterGameReply{known ? result::kOk : result::kServerFailure}.packet());
-}
-
-void LogonService::onChangeGame(Session& session, const ChangeGameRequest& request) {
-    const std::int32_t gameKind = request.gameKind;
-    const std::int32_t channel = request.channel;
-    const bool known = isKnownChannel(gameKind, channel);
-    if (known) {
-        session.state().gameKind = gameKind;
-        session.state().channel = channel;
-    }
-    reply(session, ChangeGameReply{known ? result::kOk : result::kServerFailure}.packet());
 }
 
 // "In use" also for an ID that is not a valid sign-up ID: it cannot be had either way.

@@ -1,9 +1,10 @@
 #pragma once
 // The server's answers up to and including the logon: version check, challenge and proof,
-// duplicate logons, sign-up and its name checks, change and enter game, pings. Runs on the
+// duplicate logons, sign-up and its name checks, enter game, pings. Runs on the
 // io_context thread with the sessions it serves.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <unordered_map>
@@ -30,6 +31,11 @@ public:
     // Each handler gets its request read whole; one that does not read closes the session.
     static std::span<const ServiceRoute<LogonService>> routes();
     void onSessionClosed(Session& session);
+    // Called when a session's logon ends while it stays open (a kick, a new logon on the same
+    // connection), so the lobby can take the player off its table first.
+    void setLogonEndedHandler(std::function<void(Session&)> handler) {
+        logonEnded_ = std::move(handler);
+    }
 
 private:
     void onPing(Session& session, const PingRequest& request);
@@ -37,7 +43,6 @@ private:
     void onLogon(Session& session, const LogonRequest& request);
     void onLogonProof(Session& session, const LogonProofRequest& request);
     void onEnterGame(Session& session, const EnterGameRequest& request);
-    void onChangeGame(Session& session, const ChangeGameRequest& request);
     void onMemberIdCheck(Session& session, const MemberIdCheckRequest& request);
     void onNicknameCheck(Session& session, const NicknameCheckRequest& request);
     void onSponsorCheck(Session& session, const SponsorCheckRequest& request);
@@ -68,6 +73,7 @@ private:
     SignUpLimiter signUpLimiter_;
     // Accounts each open session has created.
     std::unordered_map<std::uint64_t, int> signUpsBySession_;
+    std::function<void(Session&)> logonEnded_;
 };
 
 }  // namespace pelora::server

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "net/scrambler.h"
+#include "server/economy/economy_settings.h"
+#include "server/lobby/lobby_settings.h"
 #include "server/security/attempt_counter.h"
 #include "server/security/sign_up_limiter.h"
 #include "server/session/session.h"
@@ -60,6 +62,10 @@ struct ServerConfig {
     ThrottleSettings logonThrottle;
     // Accounts a connection, and an address in an hour, may create.
     SignUpLimits signUpLimits;
+    // Demo tables, chat limits and the operators who may post notices.
+    LobbySettings lobby;
+    // The free refill and the jackpot pools' drip.
+    EconomySettings economy;
 };
 
 struct EditionServerSettings {

@@ -25,6 +25,17 @@ struct ServerCounters {
     // connection's or the address's limit.
     std::atomic<std::uint64_t> logonsThrottled{0};
     std::atomic<std::uint64_t> signUpsLimited{0};
+    // The lobby: tables made by players, seats taken (made, joined, quick joined), lobby
+    // requests refused (a full or unaffordable table, a wrong password ...).
+    std::atomic<std::uint64_t> tablesMade{0};
+    std::atomic<std::uint64_t> seatsTaken{0};
+    std::atomic<std::uint64_t> lobbyRequestsRefused{0};
+    // Chat lines relayed, and refused (the rate, a notice from a player, an unknown kind).
+    std::atomic<std::uint64_t> chatLinesRelayed{0};
+    std::atomic<std::uint64_t> chatLinesRefused{0};
+    std::atomic<std::uint64_t> refillsGranted{0};
+    std::atomic<std::uint64_t> refillsRefused{0};
+    std::atomic<std::uint64_t> jackpotDrips{0};
 };
 
 }  // namespace pelora::server

@@ -36,6 +36,8 @@ const char* suppressedName(SessionLogKind kind) {
             return "requests refused for the phase";
         case SessionLogKind::kRefusedRequest:
             return "refused logon or sign-up steps";
+        case SessionLogKind::kRefusedLobbyRequest:
+            return "refused lobby requests";
         case SessionLogKind::kCount:
             break;
     }

@@ -51,7 +51,15 @@ struct SessionLimits {
 // Log lines a peer can provoke at will; each kind is rate-limited per session.
 // kRefusedRequest: a logon or sign-up step refused without closing the session (a proof without
 // a challenge, a sign-up over a limit or against the rules, anything after a kick).
-enum class SessionLogKind { kUnservedOpcode, kWrongPhase, kRefusedRequest, kCount };
+// kRefusedLobbyRequest: a lobby, table or chat request refused (a full table, a wrong
+// password, a line over the chat rate ...).
+enum class SessionLogKind {
+    kUnservedOpcode,
+    kWrongPhase,
+    kRefusedRequest,
+    kRefusedLobbyRequest,
+    kCount
+};
 
 class Session : public std::enable_shared_from_this<Session> {
 public:

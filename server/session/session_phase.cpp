@@ -4,7 +4,13 @@ namespace pelora::server {
 
 Phase phaseOf(const SessionState& state) {
     // A kicked session has lost its logon: its kick notice is on the way and it closes next.
-    return state.phase == LogonPhase::kLoggedIn ? Phase::LoggedIn : Phase::Connected;
+    if (state.phase != LogonPhase::kLoggedIn) {
+        return Phase::Connected;
+    }
+    if (state.roomId != 0) {
+        return Phase::AtTable;
+    }
+    return state.inLobby ? Phase::InChannel : Phase::LoggedIn;
 }
 
 const char* phaseName(Phase phase) {

@@ -9,8 +9,8 @@ namespace pelora::server {
 enum class Phase {
     Connected,  // any open session: version check, name checks, sign-up, the logon itself
     LoggedIn,   // the logon proof matched
-    InChannel,  // in a lobby channel (for the lobby to come)
-    AtTable,    // seated or watching at a table (for the rooms to come)
+    InChannel,  // in the lobby of a game kind and channel
+    AtTable,    // seated at a table
 };
 
 Phase phaseOf(const SessionState& state);

@@ -23,6 +23,10 @@ struct SessionState {
     int failedLogons = 0;
     std::int32_t gameKind = 0;
     std::int32_t channel = 0;
+    // Written by the lobby only: the session watches the lobby of its game kind and channel,
+    // or sits at a table (room id; 0: none).
+    bool inLobby = false;
+    std::uint32_t roomId = 0;
 };
 
 }  // namespace pelora::server

@@ -64,10 +64,12 @@ FileIdentity prepareDatabaseFile(const std::filesystem::path& path) {
     return checkDatabaseFile(path);
 }
 
-constexpr const char* kFindByLoginId =
-    "SELECT user_id, login_id, nickname, logon_secret, money, silver, cash, safe_balance, "
-    "premium_level, premium_until, avatar_kind, avatar_index, locked_until FROM accounts WHERE "
-    "login_id = ?1";
+#define PELORA_ACCOUNT_COLUMNS                                                              \
+    "SELECT user_id, login_id, nickname, logon_secret, money, silver, cash, safe_balance, " \
+    "premium_level, premium_until, avatar_kind, avatar_index, locked_until FROM accounts "
+constexpr const char* kFindByLoginId = PELORA_ACCOUNT_COLUMNS "WHERE login_id = ?1";
+constexpr const char* kFindByUserId = PELORA_ACCOUNT_COLUMNS "WHERE user_id = ?1";
+#undef PELORA_ACCOUNT_COLUMNS
 
 Account readAccount(const SqliteStatement& row) {
     Account account;
@@ -124,6 +126,15 @@ int AccountStore::schemaVersion() {
 std::optional<Account> AccountStore::findByLoginId(std::string_view loginId) {
     auto query = statements_.use(kFindByLoginId);
     query->bindBytes(1, loginId);
+    if (!query->step()) {
+        return std::nullopt;
+    }
+    return readAccount(*query);
+}
+
+std::optional<Account> AccountStore::findByUserId(std::uint32_t userId) {
+    auto query = statements_.use(kFindByUserId);
+    query->bind(1, static_cast<std::int64_t>(userId));
     if (!query->step()) {
         return std::nullopt;
     }

@@ -27,6 +27,7 @@ public:
                                               const Clock& clock = systemClock());
 
     std::optional<Account> findByLoginId(std::string_view loginId);
+    std::optional<Account> findByUserId(std::uint32_t userId);
     bool loginIdExists(std::string_view loginId);
     bool nicknameExists(std::string_view nickname);
     // The account and its starting balances (paid by the house) in one transaction. Throws

@@ -140,6 +140,16 @@ std::int64_t Ledger::sumOfEntries(const LedgerAccount& account) {
     return sum(kSumReceived) - sum(kSumPaid);
 }
 
+std::int64_t Ledger::countReceived(const LedgerAccount& account, std::string_view reason,
+                                  std::int64_t sinceUnixSeconds) {
+    auto query = statements_.use(
+        "SELECT COUNT(*) FROM ledger WHERE to_holder = ?1 AND to_id = ?2 AND to_kind = ?3 AND "
+        "reason = ?4 AND at >= ?5");
+    bindAccount(*query, 1, account);
+    query->bindText(4, reason).bind(5, sinceUnixSeconds);
+    return query->step() ? query->columnInt(0) : 0;
+}
+
 TransferResult Ledger::transfer(const Transfer& transfer) {
     Transaction open(db_);
     const TransferResult result = this->transfer(open, transfer);

@@ -106,6 +106,10 @@ public:
     std::optional<std::int64_t> balance(const LedgerAccount& account);
     // What the ledger rows say the balance is: all received minus all paid.
     std::int64_t sumOfEntries(const LedgerAccount& account);
+    // The rows paid to `account` for `reason` at or after `sinceUnixSeconds` (the refills of
+    // a day, say): the ledger is the record, so the count survives a restart.
+    std::int64_t countReceived(const LedgerAccount& account, std::string_view reason,
+                               std::int64_t sinceUnixSeconds);
 
 private:
     TransferResult check(const Transfer& transfer);

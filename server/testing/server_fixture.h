@@ -49,6 +49,9 @@ protected:
         config_.requiredClientVersion = 36;
         config_.scrambler = kTestKey;
         config_.inAppPublicKey = "test-public-key";
+        // An empty lobby and still jackpots, unless a test asks for them.
+        config_.lobby.demoTablesPerLobby = 0;
+        config_.economy.jackpotDripInterval = std::chrono::milliseconds(0);
     }
 
     void TearDown() override { stopServer(); }

@@ -1,0 +1,25 @@
+#pragma once
+// The settings of the free refill and the jackpot pools.
+
+#include <chrono>
+#include <cstdint>
+
+namespace pelora::server {
+
+struct EconomySettings {
+    // A refill is granted only while the player's silver is at or under the limit: the
+    // logon reply's (ServerConfig::freeRefillLimit), or this one for a premium member, which
+    // the channel screen applies on its side.
+    std::int64_t premiumFreeRefillLimit = 200'000;
+    // Refills granted per account per day (UTC days of the server's wall clock).
+    int refillsPerDay = 3;
+    // What a refill tops the silver up to, paid by the house.
+    std::int64_t refillAmount = 50'000;
+    std::int64_t premiumRefillAmount = 500'000;
+    // Every interval the house pays `jackpotDripAmount` into each game kind's pool, so the
+    // lobby's counter moves in a demo. 0: no drip.
+    std::chrono::milliseconds jackpotDripInterval{std::chrono::seconds(5)};
+    std::int64_t jackpotDripAmount = 1'250;
+};
+
+}  // namespace pelora::server
