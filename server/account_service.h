@@ -1,6 +1,7 @@
 #pragma once
 // The logged-in player's questions about the account: the player's record, cash, silver,
-// premium time, the mailbox, profile pictures, the store's key and the extra links. Runs on the io_context thread; every route needs a logon.
+// premium time, the mailbox, profile pictures, the store's key and the extra links. Runs on the
+// io_context thread; every route needs a logon.
 
 #include <optional>
 #include <span>

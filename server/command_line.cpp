@@ -10,6 +10,7 @@ namespace pelora::server {
 const char* const kUsageText =
     "usage: pelora-server [--db PATH] [--port N] [--bind ADDR] [--edition N]\n"
     "                     [--settings FILE] [--port-file FILE] [--trace-wire]\n"
+    "                     [--chat-operator ID]... [--no-demo]\n"
     "       pelora-server account add --db PATH --id ID --nick NICK [--password-file FILE]\n"
     "       pelora-server account unlock --db PATH --id ID\n"
     "       pelora-server --help\n"
@@ -19,6 +20,8 @@ const char* const kUsageText =
     "(default pelora-server.db), created with mode 0600: it holds password equivalents.\n"
     "--settings is the editions file (required client version, port, scrambler constants).\n"
     "--trace-wire logs every message sent and received, field by field (secrets masked).\n"
+    "--chat-operator lets the account ID post chat notices (give it once per ID).\n"
+    "--no-demo starts without the demo tables and without the jackpot pools' drip.\n"
     "\n"
     "account add creates an account. The password is read from FILE, or from standard input\n"
     "when no file is given (one line); it is never taken on the command line.\n"
@@ -72,8 +75,8 @@ bool isOneOf(const std::string& option, std::span<const std::string_view> names)
 
 // Options that take a value; anything else is unknown before any value is looked for, so a
 // stray word is named as what it is.
-constexpr std::string_view kServeOptions[] = {"--db",        "--bind", "--settings",
-                                              "--port-file", "--port", "--edition"};
+constexpr std::string_view kServeOptions[] = {
+    "--db", "--bind", "--settings", "--port-file", "--port", "--edition", "--chat-operator"};
 constexpr std::string_view kAccountAddOptions[] = {"--db", "--id", "--nick", "--password-file"};
 constexpr std::string_view kAccountUnlockOptions[] = {"--db", "--id"};
 
@@ -88,8 +91,8 @@ Command parseServe(const std::vector<std::string>& args) {
         if (option == "--password") {
             return UsageError{"passwords are never taken on the command line"};
         }
-        if (option == "--trace-wire") {
-            serve.traceWire = true;
+        if (option == "--trace-wire" || option == "--no-demo") {
+            (option == "--trace-wire" ? serve.traceWire : serve.noDemo) = true;
             options.skipFlag();
             continue;
         }
@@ -108,6 +111,8 @@ Command parseServe(const std::vector<std::string>& args) {
             serve.settingsPath = *value;
         } else if (option == "--port-file") {
             serve.portFile = *value;
+        } else if (option == "--chat-operator") {
+            serve.chatOperators.push_back(*value);
         } else if (option == "--port") {
             std::uint16_t port = 0;
             if (!parseNumber(*value, port)) {

@@ -18,6 +18,10 @@ struct ServeCommand {
     std::string settingsPath = PELORA_RESOURCE_DIR "/editions.json";
     std::string portFile;    // where to write the bound port, for scripts that ask for port 0
     bool traceWire = false;  // log every message, decoded field by field
+    // Login IDs whose chat may carry notices (--chat-operator, once per ID).
+    std::vector<std::string> chatOperators;
+    // No demo tables and no jackpot drip (--no-demo).
+    bool noDemo = false;
 };
 
 struct AccountAddCommand {

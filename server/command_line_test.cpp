@@ -18,7 +18,8 @@ using testing::TempDir;
 TEST(CommandLine, ParsesServeOptions) {
     const auto command =
         parseCommandLine({"--db", "/tmp/x.db", "--port", "0", "--trace-wire", "--bind", "127.0.0.2",
-                          "--edition", "0", "--port-file", "p"});
+                          "--edition", "0", "--port-file", "p", "--chat-operator", "op01",
+                          "--no-demo", "--chat-operator", "op02"});
     const auto* serve = std::get_if<ServeCommand>(&command);
     ASSERT_NE(serve, nullptr);
     EXPECT_EQ(serve->databasePath, "/tmp/x.db");
@@ -27,11 +28,15 @@ TEST(CommandLine, ParsesServeOptions) {
     EXPECT_EQ(serve->edition, 0);
     EXPECT_EQ(serve->portFile, "p");
     EXPECT_TRUE(serve->traceWire);
+    EXPECT_EQ(serve->chatOperators, (std::vector<std::string>{"op01", "op02"}));
+    EXPECT_TRUE(serve->noDemo);
 
     const auto defaults = std::get<ServeCommand>(parseCommandLine({}));
     EXPECT_EQ(defaults.bindAddress, "127.0.0.1");  // loopback unless told otherwise
     EXPECT_FALSE(defaults.port.has_value());
     EXPECT_FALSE(defaults.traceWire);
+    EXPECT_FALSE(defaults.noDemo);
+    EXPECT_TRUE(defaults.chatOperators.empty());
 }
 
 TEST(CommandLine, ParsesAccountAdd) {
@@ -59,6 +64,7 @@ TEST(CommandLine, RefusesBadInvocations) {
         {"--port", "12ab"},
         {"--port"},
         {"--edition", "four"},
+        {"--chat-operator"},
         {"--frobnicate", "1"},
         {"--password", "hunter2"},
         {"account"},

@@ -4,6 +4,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -118,6 +119,11 @@ int runServe(const server::ServeCommand& command) {
     config.settingsPath = command.settingsPath;
     config.requiredClientVersion = edition->requiredClientVersion;
     config.scrambler = edition->scrambler;
+    config.lobby.chatOperators = command.chatOperators;
+    if (command.noDemo) {
+        config.lobby.demoTablesPerLobby = 0;
+        config.economy.jackpotDripInterval = std::chrono::milliseconds(0);
+    }
     try {
         // The running server's time and randomness: the system clocks and the CSPRNG.
         const server::Clock& clock = server::systemClock();

@@ -53,8 +53,7 @@ void EconomyService::onRefill(Session& session, const RefillRequest&) {
         counters_.refillsRefused.fetch_add(1, std::memory_order_relaxed);
         if (session.admitLog(SessionLogKind::kRefusedLobbyRequest)) {
             engine::log("session %llu: refill refused (%s)",
-                        static_cast<unsigned long long>(session.id()),
-                        refusalName(outcome.status));
+                        static_cast<unsigned long long>(session.id()), refusalName(outcome.status));
         }
         reply(session, SilverReply{outcome.silver}.packet(), counters_);
         return;

@@ -22,9 +22,9 @@ JackpotTable JackpotPools::table() {
 bool JackpotPools::drip(std::int64_t amount) {
     bool moved = false;
     for (const std::int32_t kind : kPoolKinds) {
-        const auto paid = store_.ledger().transfer({LedgerAccount::house(BalanceKind::Money),
-                                                    LedgerAccount::jackpot(kind), amount,
-                                                    kJackpotDripReason});
+        const auto paid =
+            store_.ledger().transfer({LedgerAccount::house(BalanceKind::Money),
+                                      LedgerAccount::jackpot(kind), amount, kJackpotDripReason});
         moved = moved || paid.done();
     }
     return moved;

@@ -40,9 +40,9 @@ RefillOutcome RefillDesk::refill(const Account& account) {
         outcome.status = RefillStatus::NothingToTopUp;
         return outcome;
     }
-    const auto paid = store_.ledger().transfer({LedgerAccount::house(BalanceKind::Silver),
-                                                silverAccount, target - account.silver,
-                                                kRefillReason});
+    const auto paid =
+        store_.ledger().transfer({LedgerAccount::house(BalanceKind::Silver), silverAccount,
+                                  target - account.silver, kRefillReason});
     if (!paid.done()) {
         // Only an account gone behind our back gets here; treat it as nothing granted.
         outcome.status = RefillStatus::NothingToTopUp;

@@ -311,8 +311,8 @@ void LobbyService::join(Presence& presence, Room& room, std::int64_t balance) {
         return;
     }
     engine::log("session %llu: joined table %u at seat %d", idOf(session), room.id(), *seat);
-    send(session, JoinRoomReply{result::kOk, room.terms().gameKind, roomBlockOf(room, *seat)}
-                      .packet());
+    send(session,
+         JoinRoomReply{result::kOk, room.terms().gameKind, roomBlockOf(room, *seat)}.packet());
     sitDown(presence, room, *seat);
     sendToLobby(rooms_.lobbyOf(room), roomDetailOf(room).packet());
 }
@@ -376,7 +376,8 @@ void LobbyService::leaveTable(Presence& presence, bool toLobby) {
     }
     room->leave(presence.userId);
     const RoomUserLeave leave{presence.userId, 0, static_cast<std::uint32_t>(room->bossSeat())};
-    if (session.isOpen()) {
+    // Only a player who asked to leave hears it: the client then goes back to the lobby.
+    if (toLobby) {
         send(session, leave.packet());
     }
     sendToTable(*room, leave.packet());

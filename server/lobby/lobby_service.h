@@ -81,8 +81,8 @@ private:
     void watch(Presence& presence, const LobbyKey& lobby);
     void unwatch(Presence& presence);
     void sendRoomList(Presence& presence, const LobbyKey& lobby);
-    // Frees the player's seat, tells the table and the lobby; `toLobby` puts the player back
-    // in the table's lobby with its whole list.
+    // Frees the player's seat, tells the table and the lobby; `toLobby` (the player asked to
+    // leave) tells the player too and puts it back in the table's lobby with its whole list.
     void leaveTable(Presence& presence, bool toLobby);
     // Sits the player down and sends the table's user list; the caller has replied already.
     void sitDown(Presence& presence, Room& room, int seat);
@@ -100,8 +100,8 @@ private:
     const Clock& clock_;
     JackpotPools& jackpots_;
     RoomDirectory rooms_;
-    std::unordered_map<std::uint64_t, Presence> presence_;       // by session id
-    std::map<LobbyKey, std::set<std::uint64_t>> watchers_;      // session ids, per lobby
+    std::unordered_map<std::uint64_t, Presence> presence_;  // by session id
+    std::map<LobbyKey, std::set<std::uint64_t>> watchers_;  // session ids, per lobby
 };
 
 }  // namespace pelora::server

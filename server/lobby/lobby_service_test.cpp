@@ -230,9 +230,11 @@ TEST_F(LobbyTest, MakeRoomRefusesWhatTheRulesDoNotAllow) {
         alice.expectNothingPending();
     }
     // The sizes each game allows, made and left again.
-    const std::pair<std::int32_t, std::uint16_t> allowed[] = {
-        {kGameHoldem, 9}, {kGameBigTwo, 2}, {kGameBigTwo, 4}, {kGameBaccarat, 7},
-        {kGameBlackjack, 5}};
+    const std::pair<std::int32_t, std::uint16_t> allowed[] = {{kGameHoldem, 9},
+                                                              {kGameBigTwo, 2},
+                                                              {kGameBigTwo, 4},
+                                                              {kGameBaccarat, 7},
+                                                              {kGameBlackjack, 5}};
     for (const auto& [gameKind, seats] : allowed) {
         enterLobby(alice, gameKind, kChannelMoney);
         makeTable(alice, makeRequest(0, seats));
@@ -441,8 +443,7 @@ TEST_F(LobbyChatTest, AnOverlongLineIsCutOnACharacterBoundary) {
     const Case cases[] = {
         {"at the limit", std::string(200, 'a'), std::string(200, 'a')},
         {"one over", std::string(201, 'a'), std::string(200, 'a')},
-        {"a character across the limit", std::string(199, 'a') + hangul,
-         std::string(199, 'a')},
+        {"a character across the limit", std::string(199, 'a') + hangul, std::string(199, 'a')},
         {"characters up to the limit", std::string(198, 'a') + hangul + hangul,
          std::string(198, 'a') + hangul},
     };

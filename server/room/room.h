@@ -15,7 +15,7 @@ namespace pelora::server {
 struct SeatedPlayer {
     std::uint32_t userId = 0;
     std::uint64_t sessionId = 0;
-    std::string nickname;  // EUC-KR, the account's own
+    std::string nickname;    // EUC-KR, the account's own
     std::int64_t money = 0;  // the balance of the room's channel when the player sat down
     std::int32_t avatarIndex = 0;
 };

@@ -141,7 +141,7 @@ std::int64_t Ledger::sumOfEntries(const LedgerAccount& account) {
 }
 
 std::int64_t Ledger::countReceived(const LedgerAccount& account, std::string_view reason,
-                                  std::int64_t sinceUnixSeconds) {
+                                   std::int64_t sinceUnixSeconds) {
     auto query = statements_.use(
         "SELECT COUNT(*) FROM ledger WHERE to_holder = ?1 AND to_id = ?2 AND to_kind = ?3 AND "
         "reason = ?4 AND at >= ?5");

@@ -1,6 +1,6 @@
 #pragma once
-// What the lobby and economy tests share: a server with a few accounts, players logged on over real TCP,
-// and readers that take the next message of a given kind or fail the test.
+// What the lobby and economy tests share: a server with a few accounts, players logged on over real
+// TCP, and readers that take the next message of a given kind or fail the test.
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -126,7 +126,8 @@ protected:
         if (now == value) {
             return;
         }
-        const auto house = LedgerAccount::house(kind == BalanceKind::Safe ? BalanceKind::Money : kind);
+        const auto house =
+            LedgerAccount::house(kind == BalanceKind::Safe ? BalanceKind::Money : kind);
         const Transfer transfer = now < value ? Transfer{house, player, value - now, "test"}
                                               : Transfer{player, house, now - value, "test"};
         ASSERT_TRUE(store->ledger().transfer(transfer).done());
