@@ -26,7 +26,7 @@ MakeRoomRequest makeRequest(std::int32_t stakeIndex, std::uint16_t maxPlayers,
     return request;
 }
 
-JoinRoomRequest joinRequest(std::uint32_t roomId, std::optional<std::string> password = {}) {
+JoinRoomRequest joinRequest(std::uint32_t roomId, const std::optional<std::string>& password = {}) {
     JoinRoomRequest request;
     request.roomId = roomId;
     request.hasPassword = password.has_value();
