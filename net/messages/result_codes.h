@@ -42,6 +42,8 @@ inline constexpr uint8_t kPresentUserNotFound = 2;
 // Join room.
 inline constexpr uint8_t kJoinSameIpInRoom = 2;
 inline constexpr uint8_t kJoinMasterAlreadyIn = 3;
+// Our server checks a locked table's password itself; the client says so to the player.
+inline constexpr uint8_t kJoinWrongPassword = 4;
 
 }  // namespace result
 

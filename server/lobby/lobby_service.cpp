@@ -234,6 +234,7 @@ void LobbyService::onJoinRoom(Session& session, const JoinRoomRequest& request) 
     Presence* presence = presenceOf(session);
     Room* room = rooms_.find(roomId);
     const char* problem = nullptr;
+    bool wrongPassword = false;
     std::optional<std::int64_t> balance;
     if (presence == nullptr || session.state().roomId != 0 || !presence->watching) {
         problem = "already at a table";
@@ -244,6 +245,7 @@ void LobbyService::onJoinRoom(Session& session, const JoinRoomRequest& request) 
     } else if (room->isLocked() &&
                (!request.hasPassword || !room->passwordMatches(request.password))) {
         problem = "wrong password";
+        wrongPassword = true;
     } else {
         balance = balanceOf(session, room->terms().channel);
         if (!balance ||
@@ -253,7 +255,8 @@ void LobbyService::onJoinRoom(Session& session, const JoinRoomRequest& request) 
     }
     if (problem != nullptr) {
         refuse(session, "join", problem);
-        send(session, JoinRoomReply{kRefused}.packet());
+        send(session,
+             JoinRoomReply{wrongPassword ? result::kJoinWrongPassword : kRefused}.packet());
         return;
     }
     join(*presence, *room, *balance);

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "net/messages/game_kinds.h"
+#include "net/messages/result_codes.h"
 #include "rules/stake_tables.h"
 #include "server/testing/lobby_fixture.h"
 
@@ -128,7 +129,9 @@ TEST_F(LobbyTest, ALockedTableAppearsWithAMarkerAndTakesOnlyTheRightPassword) {
                                 joinRequest(roomId, "sesame "), joinRequest(roomId, "*")}) {
         bobby.send(refused.packet());
         const auto reply = bobby.next<JoinRoomReply>();
-        EXPECT_TRUE(reply && reply->result != 0) << "password '" << refused.password << "'";
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->result, result::kJoinWrongPassword)
+            << "password '" << refused.password << "'";
     }
 
     bobby.send(joinRequest(roomId, "sesame").packet());
