@@ -1,6 +1,7 @@
 #include "server/bots/bigtwo_bot.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 
 #include "net/messages/bigtwo_messages.h"
@@ -69,6 +70,27 @@ void forEachCombination(const Cards& hand, std::size_t k, Cards& current, std::s
     }
 }
 
+// Whether five cards can make a five-card hand at all: one suit, five ranks in a row (the ace
+// low or high), or only two ranks (full house, four of a kind). Most five-card subsets of a
+// hand are none of these, and this costs no evaluation.
+bool mayMakeFiveCardHand(const Cards& five) {
+    unsigned suits = 0;
+    unsigned ranks = 0;
+    for (int code : five) {
+        suits |= 1u << getCardSuit(code);
+        ranks |= 1u << getCardRank(code);
+    }
+    if (std::popcount(suits) == 1 || std::popcount(ranks) == 2) {
+        return true;
+    }
+    if (std::popcount(ranks) != 5) {
+        return false;
+    }
+    const unsigned aceLow = (ranks & (1u << kRankAce)) != 0 ? ((ranks << 1) & 0x1FFFu) | 1u : ranks;
+    const auto inRow = [](unsigned set) { return set >> std::countr_zero(set) == 0x1Fu; };
+    return inRow(ranks) || inRow(aceLow);
+}
+
 // Every legal play of k cards from the hand that the table takes. Singles, pairs and triples
 // are sets of one rank, so only those are tried; five-card hands are tried whole.
 template <class Visit>
@@ -76,7 +98,7 @@ void forEachPlay(const Cards& hand, std::size_t k, const BigTwoTable& table, con
     Cards current;
     if (k == 5) {
         forEachCombination(hand, 5, current, 0, [&](const Cards& c) {
-            if (canDownCard(c, table)) {
+            if (mayMakeFiveCardHand(c) && canDownCard(c, table)) {
                 visit(c);
             }
         });
