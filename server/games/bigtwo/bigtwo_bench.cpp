@@ -83,6 +83,7 @@ std::vector<Decision> decisionPool() {
     for (int hand = 0; hand < 300; ++hand) {
         std::shuffle(deck.begin(), deck.end(), rng);
         std::vector<std::vector<int>> hands;
+        hands.reserve(4);
         for (int s = 0; s < 4; ++s) {
             hands.emplace_back(deck.begin() + 13 * s, deck.begin() + 13 * s + 13);
         }

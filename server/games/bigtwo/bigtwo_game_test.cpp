@@ -146,6 +146,7 @@ TEST_F(BigTwoGameTest, LeadingBeatingPassingAndTheTrickChange) {
 
     const auto seen = plays(2);
     std::vector<std::pair<int, std::size_t>> order;
+    order.reserve(seen.size());
     for (const BigTwoDownCard& p : seen) {
         order.emplace_back(p.seat, p.cards.size());
     }

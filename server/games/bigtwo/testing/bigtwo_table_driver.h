@@ -87,7 +87,7 @@ public:
         return event ? send(*event) : Outbox{};
     }
 
-    void sit(int seat, std::int64_t money, std::string nickname = "") {
+    void sit(int seat, std::int64_t money, const std::string& nickname = "") {
         const auto userId = static_cast<std::uint32_t>(100 + seat);
         balances_[userId] = money;
         send(SitDown{.seat = seat,
