@@ -30,6 +30,10 @@ struct PlayCase {
 
 class CanDownCard : public ::testing::TestWithParam<PlayCase> {};
 
+std::string caseName(const ::testing::TestParamInfo<PlayCase>& info) {
+    return info.param.name;
+}
+
 TEST_P(CanDownCard, DecidesWhetherTheSelectionBeatsTheTable) {
     const PlayCase& c = GetParam();
     EXPECT_EQ(canDownCard(cards(c.selected), tableOf(c.table)), c.allowed)
@@ -56,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Leading, CanDownCard, ::testing::Values(
     PlayCase{"TripleWithTwoOddCards", "", "9s 9c 9d 4h Ks", false},
     PlayCase{"SixCardStraight", "", "3s 4c 5d 6h 7s 8s", false},
     PlayCase{"JackToTwoIsNoStraight", "", "Js Qc Kd Ah 2s", false}
-));
+), caseName);
 
 INSTANTIATE_TEST_SUITE_P(Beating, CanDownCard, ::testing::Values(
     PlayCase{"PairOfTwosOverPairOfAces", "As Ah", "2s 2h", true},
@@ -64,8 +68,8 @@ INSTANTIATE_TEST_SUITE_P(Beating, CanDownCard, ::testing::Values(
     PlayCase{"PairWithTheStrongestSuitWins", "7d 7s", "7c 7h", true},
     PlayCase{"PairWithoutTheStrongerTopCardLoses", "7c 7s", "7d 7h", false},
     PlayCase{"StrongerSuitOfTheSameSingle", "7d", "7c", true},
-    PlayCase{"WeakerSuitOfTheSameSingleH", "7d", "7h", false},
-    PlayCase{"WeakerSuitOfTheSameSingleS", "7d", "7s", false},
+    PlayCase{"WeakerSuitOfTheSameSingleSuit2", "7d", "7h", false},
+    PlayCase{"WeakerSuitOfTheSameSingleSuit3", "7d", "7s", false},
     PlayCase{"AnyHigherSingle", "7d", "8s", true},
     PlayCase{"TwoOverAce", "Ac", "2s", true},
     PlayCase{"AceUnderTwo", "2s", "Ac", false},
@@ -91,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(Beating, CanDownCard, ::testing::Values(
     PlayCase{"FullHouseUnderFour", "3c 3d 3h 3s 4h", "2c 2d 2h 4c 4d", false},
     PlayCase{"StraightFlushOverFourTwos", "2c 2d 2h 2s 4h", "3d 4d 5d 6d 7d", true},
     PlayCase{"RoyalOverKingHighStraightFlush", "9d Td Jd Qd Kd", "Ts Js Qs Ks As", true}
-));
+), caseName);
 
 // What a word-for-word reading got wrong (see bigtwo_rules.h).
 INSTANTIATE_TEST_SUITE_P(Mended, CanDownCard, ::testing::Values(
@@ -103,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Mended, CanDownCard, ::testing::Values(
     PlayCase{"SixHighStraightFlushOverAceToFive", "As 2s 3s 4s 5s", "2d 3d 4d 5d 6d", true},
     PlayCase{"AceToFiveStraightFlushOverFour", "2c 2d 2h 2s 4h", "As 2s 3s 4s 5s", true},
     PlayCase{"RepeatedCardIsNoPair", "", "7d 7d", false}
-));
+), caseName);
 // clang-format on
 
 TEST(CanDownCardCodes, RefusesCodesThatAreNoCards) {
