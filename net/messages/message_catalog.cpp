@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "net/messages/account_messages.h"
+#include "net/messages/bigtwo_messages.h"
 #include "net/messages/economy_messages.h"
 #include "net/messages/hex_dump.h"
 #include "net/messages/lobby_messages.h"
@@ -125,6 +126,18 @@ constexpr auto kEntries = std::to_array<Entry>({
     entry<LobbyMoneyList>(),
     entry<SafeInOutReply>(),
     entry<ChatRequest>(),
+    entry<BigTwoStartRound>(),
+    entry<BigTwoDealCard>(),
+    entry<BigTwoTurnSlot>(),
+    entry<BigTwoDownCard>(),
+    entry<BigTwoDownCardRequest>(),
+    entry<BigTwoChangeBoss>(),
+    entry<BigTwoOpenHands>(),
+    entry<BigTwoResult>(),
+    entry<BigTwoEndRound>(),
+    entry<BigTwoWaitRound>(),
+    entry<BigTwoTableState>(),
+    entry<BigTwoTurnReady>(),
 });
 
 const Entry* find(uint16_t opcode) {
