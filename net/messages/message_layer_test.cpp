@@ -278,9 +278,9 @@ TEST(MessageLayer, TraceDecodesFieldsAndMasksSecrets) {
               "OP_SC_CHAT kind=2 text=\"a\\x0ab\\x22\\xb1\"");
 
     // A message with no layout here shows its bytes; a malformed one says so.
-    CPacket unknown(OP_SC_ROOM_DEAL_CARD);
+    CPacket unknown(OP_CS_BIGTWO_DOWN_CARD);
     unknown.append<uint16_t>(0x0102);
-    EXPECT_EQ(describeMessage(received(unknown)), "OP_SC_ROOM_DEAL_CARD bytes=02 01");
+    EXPECT_EQ(describeMessage(received(unknown)), "OP_CS_BIGTWO_DOWN_CARD bytes=02 01");
     CPacket shortReply(OP_SC_KICK_NOTICE);
     shortReply.append<uint8_t>(5);
     EXPECT_EQ(describeMessage(received(shortReply)), "OP_SC_KICK_NOTICE (malformed)");

@@ -110,6 +110,13 @@ void MessageReader::card(const char* name, uint8_t& value) {
     }
 }
 
+void MessageReader::card(const char* name, int32_t& value) {
+    (*this)(name, value);
+    if (ok() && (value < 0 || value > 52)) {
+        fail(name, "card code out of range");
+    }
+}
+
 void MessageReader::fail(const char* name, const char* why) {
     if (failed_) {
         return;

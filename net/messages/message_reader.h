@@ -81,6 +81,8 @@ public:
     }
     // A card code: 0..51, or 52 for no card or a hidden card.
     void card(const char* name, uint8_t& value);
+    // The same carried as an int32, as the Hold'em messages carry it.
+    void card(const char* name, int32_t& value);
 
     // Records of type R (each with its own `fields`) until the payload ends, at most `maxItems`.
     // A record cut short ends the list: the whole records before it are kept (the message does

@@ -45,6 +45,7 @@ public:
         (*this)(name, value);
     }
     void card(const char* name, const uint8_t& value) { (*this)(name, value); }
+    void card(const char* name, const int32_t& value) { (*this)(name, value); }
     template <class R>
     void records(const char*, const std::vector<R>& items, std::size_t) {
         for (const R& item : items) {
