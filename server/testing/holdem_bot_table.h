@@ -57,6 +57,8 @@ public:
     }
 
     holdem::HoldemGame& game() { return game_; }
+    // Each bot decision's time on the steady clock, in nanoseconds, from now on.
+    void measureDecisions(std::vector<double>* nanos) { decisionNanos_ = nanos; }
     int64_t refusals() const { return refusals_; }
     const std::vector<std::string>& refusalTexts() const { return refusalTexts_; }
 
@@ -93,7 +95,14 @@ private:
                 if (!to.has(seat) || !bots_[seat]) {
                     continue;
                 }
-                if (auto reply = bots_[seat]->onMessage(packet, random_)) {
+                const auto before = std::chrono::steady_clock::now();
+                auto reply = bots_[seat]->onMessage(packet, random_);
+                if (reply && decisionNanos_) {
+                    decisionNanos_->push_back(std::chrono::duration<double, std::nano>(
+                                                  std::chrono::steady_clock::now() - before)
+                                                  .count());
+                }
+                if (reply) {
                     clock_.advance(reply->thinkTime);
                     pending_.push_back(holdem::Act{seat, reply->request});
                 }
@@ -136,6 +145,7 @@ private:
     int64_t tableAccount_ = 0;
     int64_t refusals_ = 0;
     std::vector<std::string> refusalTexts_;
+    std::vector<double>* decisionNanos_ = nullptr;
 };
 
 }  // namespace pelora::server::testing
