@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -269,9 +270,9 @@ TEST(HoldemGame, RefusedActionsLeaveTheHandAsItWasAndItGoesOn) {
         c.before(t);
         const int turn = t.game().turnSeat();
         const int64_t pot = t.game().potTotal();
-        std::vector<int64_t> stacks;
+        std::array<int64_t, 3> stacks{};
         for (int seat = 0; seat < 3; ++seat) {
-            stacks.push_back(t.game().seat(seat).stack);
+            stacks[seat] = t.game().seat(seat).stack;
         }
         const auto out = t.feed(
             Act{c.eventSeat,
