@@ -493,6 +493,43 @@ TEST(HoldemGame, ALeaveDuringTheHandIsBookedAndTakenAtItsEnd) {
     expectChipsConserved(t);
 }
 
+TEST(HoldemGame, ASeatSittingOutIsNotDealtInUntilHeComesBack) {
+    HoldemTable t;
+    for (int seat = 0; seat < 3; ++seat) {
+        t.sit(seat, kStack);
+    }
+    t.feed(SitOut{1, true});
+    t.runToTurn();
+    EXPECT_FALSE(t.game().seat(1).inHand);
+    EXPECT_EQ(t.last<RoomStartRound>(0)->seats.size(), 2u);
+    // Heads-up between 0 and 2 now; he asks back in during the hand and plays the next one.
+    t.feed(SitOut{1, false});
+    EXPECT_FALSE(t.game().seat(1).inHand);
+    EXPECT_FALSE(t.act(t.game().turnSeat(), kHoldemFold).wasRefused());
+    t.runToResult();
+    t.fireTimer();
+    t.runToTurn();
+    EXPECT_TRUE(t.game().seat(1).inHand);
+    EXPECT_EQ(t.last<RoomStartRound>(1)->seats.size(), 3u);
+    // Everyone sitting out: the table waits instead of dealing.
+    t.act(t.game().turnSeat(), kHoldemFold);
+    t.act(t.game().turnSeat(), kHoldemFold);
+    for (int seat = 0; seat < 3; ++seat) {
+        t.feed(SitOut{seat, true});
+    }
+    t.runToResult();
+    t.fireTimer();
+    EXPECT_EQ(t.game().phase(), TablePhase::Waiting);
+    EXPECT_TRUE(t.last<RoomWaitRound>(0));
+    // While the cards are dealt nobody may bet yet.
+    t.feed(SitOut{0, false});
+    t.feed(SitOut{2, false});
+    t.fireTimer();
+    ASSERT_EQ(t.game().phase(), TablePhase::Dealing);
+    EXPECT_TRUE(t.act(t.game().button(), kHoldemFold).wasRefused());
+    expectChipsConserved(t);
+}
+
 TEST(HoldemGame, CardsAreShownOnlyAfterTheResultAndOnce) {
     HoldemTable t;
     firstTurnOfThree(t);
