@@ -9,6 +9,7 @@
 #include "net/messages/bigtwo_messages.h"
 #include "net/messages/economy_messages.h"
 #include "net/messages/hex_dump.h"
+#include "net/messages/holdem_messages.h"
 #include "net/messages/lobby_messages.h"
 #include "net/messages/logon_messages.h"
 #include "net/messages/room_messages.h"
@@ -126,6 +127,25 @@ constexpr auto kEntries = std::to_array<Entry>({
     entry<LobbyMoneyList>(),
     entry<SafeInOutReply>(),
     entry<ChatRequest>(),
+    entry<RoomStartRound>(),
+    entry<RoomEndRound>(),
+    entry<RoomWaitRound>(),
+    entry<HoldemTurn>(),
+    entry<HoldemBetRequest>(),
+    entry<HoldemBet>(),
+    entry<HoldemBetRoundEnd>(),
+    entry<HoldemResult>(),
+    entry<HoldemDealCard>(),
+    entry<HoldemDownCard>(),
+    entry<HoldemShowdown>(),
+    entry<HoldemOpenHands>(),
+    entry<HoldemTableState>(),
+    entry<RoomTurnReady>(),
+    entry<HoldemShowCardRequest>(),
+    entry<HoldemShowCard>(),
+    entry<RoomJackpotWin>(),
+    entry<HoldemReelEvent>(),
+    entry<HoldemRoomStake>(),
     entry<BigTwoStartRound>(),
     entry<BigTwoDealCard>(),
     entry<BigTwoTurnSlot>(),

@@ -81,7 +81,7 @@ public:
     }
     // A card code: 0..51, or 52 for no card or a hidden card.
     void card(const char* name, uint8_t& value);
-    // The same for a code carried as an int32.
+    // The same for a code carried as an int32 (the Hold'em and Big Two messages).
     void card(const char* name, int32_t& value);
 
     // Records of type R (each with its own `fields`) until the payload ends, at most `maxItems`.
