@@ -28,7 +28,7 @@ bool isNotice(uint8_t kind) {
 }  // namespace
 
 void CChatBox::onLayoutBound() {
-    engine::Node::setVisible(false);
+    setVisible(false);
 }
 
 void CChatBox::addChatMessage(const std::string& text, uint8_t kind, const std::string* sender) {
