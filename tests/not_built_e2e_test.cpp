@@ -1,6 +1,7 @@
 // The screens that are not built yet, in the whole client: after a logon against the scripted
-// peer the player lands on the channel's not-built-yet screen, can read it, can touch it, and
-// its button leads back to the login screen. Every other id without a screen does the same.
+// peer the player picks a channel and lands on the lobby's not-built-yet screen, can read it,
+// can touch it, and its button leads back to the login screen. Every other id without a screen
+// does the same.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@ bool loginFormShown(const ClientHarness& client) {
            client.popup(popup::kLogIn)->isVisible();
 }
 
-TEST(NotBuiltE2E, AfterLogonTheChannelSaysItIsNotBuiltAndLeadsBackToLogin) {
+TEST(NotBuiltE2E, AfterLogonAChannelLeadsToTheLobbyThatSaysItIsNotBuiltAndLeadsBackToLogin) {
     harness::ScriptedAccount account;
     account.id = "player07";
     account.password = "s3cret7";
@@ -46,20 +47,23 @@ TEST(NotBuiltE2E, AfterLogonTheChannelSaysItIsNotBuiltAndLeadsBackToLogin) {
     client.send(entry_messages::versionCheck(kEdition4ClientVersion));
     ASSERT_TRUE(client.advanceUntil([&] { return client.main().m_CurSceneId == kSceneChannel; }))
         << client.describe();
+    ASSERT_TRUE(client.tap("holdem_ch_0")) << client.describe();
+    ASSERT_TRUE(client.advanceUntil([&] { return client.main().m_CurSceneId == kSceneLobby; }))
+        << client.describe();
 
     auto* screen = dynamic_cast<CNotBuiltScreen*>(client.main().GetCurrentScene());
     ASSERT_NE(screen, nullptr) << client.describe();
-    EXPECT_EQ(textAt(client, "panel/title"), "Channel");
+    EXPECT_EQ(textAt(client, "panel/title"), "Lobby");
     EXPECT_EQ(textAt(client, "panel/message"),
-              "This screen is not built yet (scene 3, CChannel_Holdem).");
+              "This screen is not built yet (scene 4, CLobby_Holdem).");
     EXPECT_THAT(client.screenDump(), HasSubstr("BACK TO LOGIN"));
     bool logged = false;
     for (const std::string& line : client.logLines()) {
-        logged |= line == "CNotBuiltScreen: scene 3 (CChannel_Holdem) is not built yet";
+        logged |= line == "CNotBuiltScreen: scene 4 (CLobby_Holdem) is not built yet";
     }
     EXPECT_TRUE(logged);
 
-    // The logon locked input; this screen gives it back, so the button answers.
+    // The change of game locked input; this screen gives it back, so the button answers.
     ASSERT_TRUE(client.tap("panel/back")) << client.describe();
     ASSERT_TRUE(client.advanceUntil([&] { return loginFormShown(client); })) << client.describe();
 }

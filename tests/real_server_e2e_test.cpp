@@ -13,8 +13,11 @@
 #include "app/scene_ids.h"
 #include "app/text/message_catalogue.h"
 #include "engine/platform/test_temp_dir.h"
+#include "engine/widgets/button.h"
+#include "engine/widgets/text.h"
 #include "net/opcodes.h"
 #include "net/wire_trace.h"
+#include "rules/money_text.h"
 #include "server/account_admin.h"
 #include "server/game_server.h"
 #include "server/server_config.h"
@@ -201,16 +204,21 @@ TEST_F(RealServerE2E, ANewPlayerSignsUpThenLogsOnWithTheNewAccount) {
 
 // The channel screen is not built yet: the player reads so and goes back to the login screen,
 // whose form takes input again.
-TEST_F(RealServerE2E, TheNotBuiltChannelLeadsBackToTheLoginForm) {
+TEST_F(RealServerE2E, TheChannelLeadsToTheNotBuiltLobbyAndBackToTheLoginForm) {
     ASSERT_EQ(server_.addAccount("player03", "Third", "third-pass"), "");
     const uint16_t port = server_.start();
     ClientHarness client(savedLoginAgainst(port, "player03", "third-pass"));
     ASSERT_TRUE(client.advanceUntil([&] {
-        return client.main().m_CurSceneId == kSceneChannel && client.find("panel/back");
+        return client.main().m_CurSceneId == kSceneChannel && client.find("holdem_ch_0");
+    })) << client.describe();
+    // The post-logon replies may still be arriving; the button answers once input is back.
+    ASSERT_TRUE(client.advanceUntil([&] { return client.tap("holdem_ch_0"); }))
+        << client.describe();
+    ASSERT_TRUE(client.advanceUntil([&] {
+        return client.main().m_CurSceneId == kSceneLobby && client.find("panel/back");
     })) << client.describe();
     EXPECT_NE(client.screenDump().find("not built yet"), std::string::npos) << client.describe();
 
-    // The post-logon replies may still be arriving; the button answers once input is back.
     ASSERT_TRUE(client.advanceUntil([&] { return client.tap("panel/back"); })) << client.describe();
     ASSERT_TRUE(client.advanceUntil([&] {
         auto form = client.popup(popup::kLogIn);
@@ -221,8 +229,42 @@ TEST_F(RealServerE2E, TheNotBuiltChannelLeadsBackToTheLoginForm) {
     ASSERT_TRUE(client.typeInPopup(popup::kLogIn, "edit_PWD", "third-pass"));
     ASSERT_TRUE(client.tapInPopup(popup::kLogIn, "login"));
     ASSERT_TRUE(client.advanceUntil([&] {
-        return client.main().m_CurSceneId == kSceneChannel && client.find("panel/back");
+        return client.main().m_CurSceneId == kSceneChannel && client.find("holdem_ch_0");
     })) << client.describe();
+}
+
+// The channel screen after a real logon shows the name and the balances the server keeps.
+TEST_F(RealServerE2E, TheChannelScreenShowsTheNameAndBalancesTheServerSent) {
+    const std::string password = "channel-pw-5";
+    ASSERT_EQ(server_.addAccount("player04", "Chooser", password), "");
+    std::optional<pelora::server::Account> account =
+        AccountStore::open(std::filesystem::path(serverDir_.path()) / "accounts.db")
+            ->findByLoginId("player04");
+    ASSERT_TRUE(account);
+    const uint16_t port = server_.start();
+
+    ClientHarness client(savedLoginAgainst(port, "player04", password));
+    const auto textAt = [&](std::string_view path) {
+        auto text = std::dynamic_pointer_cast<engine::ui::Text>(client.find(path));
+        return text ? text->getString() : std::string("(no text)");
+    };
+    const auto cashTitle = [&] {
+        auto cash = std::dynamic_pointer_cast<engine::ui::Button>(client.find("cash"));
+        return cash ? cash->getTitleText() : std::string("(no button)");
+    };
+    // The balances arrive in the replies to the queries that follow the logon.
+    ASSERT_TRUE(client.advanceUntil([&] {
+        return client.main().m_CurSceneId == kSceneChannel &&
+               textAt("silver") == toStringWithComma(account->silver) &&
+               cashTitle() == toStringWithComma(account->cash);
+    })) << client.describe();
+    EXPECT_EQ(textAt("name"), "Chooser");
+    EXPECT_EQ(textAt("money"), toStringWithComma(account->money));
+    EXPECT_NE(account->money, 0) << "a balance worth showing";
+    EXPECT_EQ(client.sendAttempts(OP_CS_ENTER_CHANNEL), 1u);
+    // The screen gave input back: a channel button answers.
+    EXPECT_TRUE(client.tap("holdem_ch_1")) << client.describe();
+    EXPECT_TRUE(client.whereInTheClear(password).empty());
 }
 
 }  // namespace

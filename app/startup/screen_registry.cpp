@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "app/scene_ids.h"
+#include "scenes/channel/channel_holdem.h"
+#include "scenes/dialogs/chat_box.h"
 #include "scenes/entry/loading.h"
 #include "scenes/entry/login_dlg.h"
 #include "scenes/entry/login_scene.h"
@@ -35,7 +37,8 @@ std::span<const ScreenEntry> builtinScreens() {
          kContracts<Loading::kLayout>},
         {kSceneLogin, "CLogInScene", [] { return std::make_shared<CLogInScene>(); },
          kContracts<CLogInScene::kLayout>},
-        notBuilt(kSceneChannel, "CChannel_Holdem", "Channel"),
+        {kSceneChannel, "CChannel_Holdem", [] { return std::make_shared<CChannel_Holdem>(); },
+         kContracts<CChannel_Holdem::kLayout, CChannel_Holdem::kMyInfoLayout>},
         notBuilt(kSceneLobby, "CLobby_Holdem", "Lobby"),
         notBuilt(kSceneHoldem, "CRoom_Holdem", "Hold'em table"),
         notBuilt(kSceneBigTwo, "CRoom_BigTwo", "Big Two table"),
@@ -51,6 +54,8 @@ std::span<const PopupEntry> builtinPopups() {
          kContracts<CLogInDlg::kLayout>},
         {popup::kMemberJoin, "CMemberJoinDlg", [] { return std::make_shared<CMemberJoinDlg>(); },
          kContracts<CMemberJoinDlg::kLayout, CMemberJoinDlg::kSponsorLayout>},
+        {popup::kChatBox, "CChatBox", [] { return std::make_shared<CChatBox>(); },
+         kContracts<CChatBox::kLayout>},
         {popup::kMessageBox, "CGameMessageBox", [] { return std::make_shared<CGameMessageBox>(); },
          kContracts<CGameMessageBox::kLayout>},
     };

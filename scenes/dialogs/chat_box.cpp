@@ -1,0 +1,103 @@
+#include "scenes/dialogs/chat_box.h"
+
+#include "app/game_main.h"
+#include "app/text/str_conv.h"
+#include "engine/core/actions.h"
+#include "engine/widgets/text.h"
+#include "net/messages/field_limits.h"
+#include "net/messages/lobby_messages.h"
+#include "scenes/dialogs/chat_input.h"
+
+namespace {
+
+constexpr engine::Color3B kWhite{255, 255, 255};
+constexpr engine::Color3B kYellow{255, 255, 0};
+constexpr float kLineHeight = 30;
+
+// Chat is sent only from this edition; the others read it.
+constexpr int32_t kChatEdition = 0;
+
+bool hasSender(uint8_t kind) {
+    return kind == 0 || kind == 1;
+}
+
+bool isNotice(uint8_t kind) {
+    return kind == 3 || kind == 4;
+}
+
+}  // namespace
+
+void CChatBox::onLayoutBound() {
+    setVisible(false);
+}
+
+void CChatBox::addChatMessage(const std::string& text, uint8_t kind, const std::string* sender) {
+    std::string line = text;
+    if (hasSender(kind) && sender != nullptr) {
+        // The sender's nickname arrives in EUC-KR.
+        line = StrConv::a2u(*sender) + " : " + text;
+    }
+    addLine(line, isNotice(kind) ? kYellow : kWhite, -1);
+}
+
+void CChatBox::addGameMessage(const std::string& text, engine::Color3B colour) {
+    addLine(text, colour, kGameMessageTag);
+}
+
+void CChatBox::clearChat() {
+    m_ListView->removeAllItems();
+}
+
+size_t CChatBox::getListItemCount() const {
+    return m_ListView->getItems().size();
+}
+
+void CChatBox::addLine(const std::string& text, engine::Color3B colour, int tag) {
+    while (m_ListView->getItems().size() >= kMaxLines) {
+        m_ListView->removeItem(0);
+    }
+    auto line = engine::ui::Text::create(text, kFont, kFontSize);
+    line->setTextColor(colour);
+    line->setTag(tag);
+    line->setAnchorPoint({0, 0});
+    line->setContentSize({m_ListView->getContentSize().width, kLineHeight});
+    m_ListView->pushBackCustomItem(line);
+    m_ListView->refreshView();
+    m_ListView->jumpToBottom();
+}
+
+void CChatBox::slideTo(float x) {
+    stopAllActions();
+    runAction(engine::MoveTo::create(kSlideSeconds, {x, getPositionY()}));
+}
+
+void CChatBox::On_Close() {
+    slideTo(kClosedX);
+}
+
+void CChatBox::On_Open() {
+    slideTo(kOpenX);
+}
+
+void CChatBox::On_Send() {
+    if (!m_EditChat || m_EditChat->getString().empty() || g_GameMain == nullptr) {
+        return;
+    }
+    // Other editions keep the typed text and send nothing.
+    if (g_GameMain->m_EditionId != kChatEdition) {
+        return;
+    }
+    ChatInput input = parseChatInput(m_EditChat->getString());
+    if (input.text.size() > limits::kChatText) {
+        return;
+    }
+    ChatRequest request;
+    request.kind = input.kind;
+    if (input.kind == 0) {
+        request.nickname = g_GameMain->My_Infomation.nickname;
+    }
+    request.text = std::move(input.text);
+    g_GameMain->SendPacket(request);
+    // The line shows when the server sends it back, like everyone else's.
+    m_EditChat->setString("");
+}
