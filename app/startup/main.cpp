@@ -27,6 +27,7 @@
 #include "app/startup/game_app.h"
 #include "engine/base/log.h"
 #include "engine/core/director.h"
+#include "engine/platform/file_utils.h"
 #include "engine/window/sdl_window.h"
 #include "host/desktop_host.h"
 #include "net/wire_trace.h"
@@ -58,6 +59,11 @@ int main(int argc, char** argv) {
     const auto* line = &std::get<launch::LaunchOptions>(parsed);
     setWireTraceEnabled(line->traceWire);
 
+    std::string roots;
+    for (const std::string& root : engine::FileUtils::instance().getResourceRoots()) {
+        roots += (roots.empty() ? "" : ":") + root;
+    }
+    engine::log("Resources: %s", roots.c_str());
     std::optional<EditionSettings> settings = edition::loadForLaunch(argc, argv);
     if (!settings) {
         return 1;
