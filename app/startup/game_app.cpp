@@ -46,6 +46,7 @@ void CGameApp::createViewIfNeeded() {
 void CGameApp::startAudio() {
     engine::Audio& audio = engine::Audio::instance();
     std::vector<std::string> voices;
+    voices.reserve(preload::kManVoiceSounds.size() + preload::kWomanVoiceSounds.size());
     for (std::string_view path : preload::kManVoiceSounds) voices.emplace_back(path);
     for (std::string_view path : preload::kWomanVoiceSounds) voices.emplace_back(path);
     audio.setVoiceEffects(voices);

@@ -16,7 +16,10 @@
 #include "app/scene_ids.h"
 #include "engine/core/director.h"
 #include "engine/core/scene.h"
+#include "engine/platform/audio.h"
 #include "engine/platform/file_utils.h"
+#include "engine/platform/test_temp_dir.h"
+#include "engine/platform/user_settings.h"
 #include "host/desktop_host.h"
 #include "host/host_bridge.h"
 #include "net/network_manager.h"
@@ -107,6 +110,38 @@ TEST_F(GameAppTest, LaunchBuildsTheRootSceneAndShowsTheLoadingScreenAtOnce) {
 
     director.advance(1.0f / 60.0f);
     EXPECT_EQ(loadingBuilt, 1);
+}
+
+// The player's switches from the last run, read back at launch; the spoken voices (the loading
+// screen's voice lists) answer to the voice switch, every other effect to the sound switch.
+TEST_F(GameAppTest, LaunchAppliesTheStoredSoundSwitches) {
+    useEdition(4, "");
+    engine::TestTempDir userDir;
+    engine::FileUtils::instance().setWritablePathForTesting(userDir.path());
+    engine::UserSettings& settings = engine::UserSettings::instance();
+    settings.reloadForTesting();
+    settings.setBoolForKey("Music", false);
+    settings.setBoolForKey("Voice", false);
+    ASSERT_TRUE(settings.flush());
+    settings.reloadForTesting();
+    engine::Audio& audio = engine::Audio::instance();
+    audio.clearForTesting();
+
+    CGameApp app(CGameApp::Options{.headless = true});
+    app.applicationDidFinishLaunching();
+    EXPECT_FALSE(audio.isMusicEnabled());
+    EXPECT_FALSE(audio.isVoicesEnabled());
+    EXPECT_TRUE(audio.isEffectsEnabled()) << "never stored: on";
+    EXPECT_FALSE(audio.hasOutput()) << "headless: nothing to hear";
+    for (const char* voice : {"Sound/man/m_call.wav", "Sound/woman/Blindup.wav"}) {
+        audio.playEffect(voice);
+        EXPECT_TRUE(audio.calls().back().muted) << voice;
+    }
+    audio.playEffect("Sound/Bet.wav");
+    EXPECT_FALSE(audio.calls().back().muted);
+
+    audio.clearForTesting();
+    settings.reloadForTesting();
 }
 
 TEST_F(GameAppTest, AnEditionWithoutADirectoryAddsNoSearchPath) {

@@ -30,6 +30,7 @@ void speak(const std::string& words, Speaker speaker, const std::filesystem::pat
     std::vector<std::string> args = {
         options.program, "-v", voiceOf(speaker), "-s", "150", "-w", out, words};
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
 
