@@ -78,6 +78,12 @@ protected:
 
     host::DesktopHost desktop_;
     std::optional<std::string> savedDisplay_;
+    // A launch with a window opens the mixer: on SDL's dummy device, whatever sound card the
+    // machine has (ALSA leaks when it finds none). SDL asks the session bus for the mixer
+    // thread's priority; with the tests' made-up display libdbus would try to start a bus for
+    // that display (and leak), so the bus address names nothing.
+    engine::ScopedEnv audioDriver_{"SDL_AUDIODRIVER", "dummy"};
+    engine::ScopedEnv sessionBus_{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"};
 };
 
 TEST_F(GameAppTest, LaunchBuildsTheRootSceneAndShowsTheLoadingScreenAtOnce) {
@@ -181,6 +187,7 @@ TEST_F(GameAppTest, TheViewIsMadeOnlyWhenTheHostHasNone) {
         CGameApp app(c.options);
         app.applicationDidFinishLaunching();
         EXPECT_EQ(app.createdWindow(), c.window) << c.what;
+        EXPECT_EQ(engine::Audio::instance().hasOutput(), c.window) << c.what << ": the mixer";
         EXPECT_EQ(engine::Director::instance().getFrameSize().width, c.frameWidth) << c.what;
         // The design resolution applies to whichever view there is.
         EXPECT_EQ(engine::Director::instance().getDesignResolution().width, 1280) << c.what;

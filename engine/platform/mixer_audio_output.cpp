@@ -117,6 +117,11 @@ MixerAudioOutput::~MixerAudioOutput() {
     chunks_.clear();
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    // The last SDL user out releases SDL's own state too (its D-Bus connection, which the audio
+    // thread's priority request opened).
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) {
+        SDL_Quit();
+    }
 }
 
 double MixerAudioOutput::bufferSeconds() const {

@@ -130,7 +130,9 @@ protected:
                                 std::istreambuf_iterator<char>());
         Heard heard;
         heard.frames.resize(bytes.size() / sizeof(Frame));
-        std::memcpy(heard.frames.data(), bytes.data(), heard.frames.size() * sizeof(Frame));
+        if (!heard.frames.empty()) {
+            std::memcpy(heard.frames.data(), bytes.data(), heard.frames.size() * sizeof(Frame));
+        }
         return heard;
     }
 
@@ -255,7 +257,9 @@ TEST_F(MixerTest, AMissingOrBrokenFilePlaysNothingAndIsLoggedOnce) {
     }
     EXPECT_EQ(log.matching("Audio: no file for Sound/missing.wav").size(), 1u);
     EXPECT_EQ(log.matching("Audio: cannot decode Sound/broken.wav").size(), 1u);
+    std::this_thread::sleep_for(100ms);
     const Heard heard = closeAndListen(std::move(mixer));
+    EXPECT_FALSE(heard.frames.empty()) << "the device played on, silence";
     EXPECT_EQ(heard.soundingSpan(), 0u);
 }
 
