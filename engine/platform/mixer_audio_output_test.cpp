@@ -7,6 +7,7 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -96,6 +97,22 @@ struct Heard {
     }
 };
 
+// The buffers the mixer has handed the device: the tests wait for the device, not the clock,
+// so a loaded machine that starves the audio thread makes them slower, not wrong.
+std::atomic<int> g_buffersMixed{0};
+
+void countBuffer(void* /*udata*/, Uint8* /*stream*/, int /*len*/) {
+    g_buffersMixed.fetch_add(1);
+}
+
+// Waits until `count` more buffers were mixed (a few seconds at most).
+void waitForBuffers(int count) {
+    const int target = g_buffersMixed.load() + count;
+    for (int i = 0; i < 500 && g_buffersMixed.load() < target; ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
+}
+
 class MixerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -116,7 +133,9 @@ protected:
         auto mixer = MixerAudioOutput::open(options);
         if (!mixer) {
             ADD_FAILURE() << "SDL's disk audio driver did not open: " << SDL_GetError();
+            return mixer;
         }
+        Mix_SetPostMix(&countBuffer, nullptr);
         return mixer;
     }
 
@@ -137,8 +156,8 @@ protected:
     }
 
     static void waitWhileSounding(const MixerAudioOutput& mixer, unsigned id) {
-        for (int i = 0; i < 300 && mixer.isSounding(id); ++i) std::this_thread::sleep_for(10ms);
-        std::this_thread::sleep_for(60ms);
+        for (int i = 0; i < 500 && mixer.isSounding(id); ++i) std::this_thread::sleep_for(10ms);
+        waitForBuffers(2);
     }
 
     TestTempDir dir_;
@@ -198,7 +217,7 @@ TEST_F(MixerTest, TheAudioEngineDrivesTheMixer) {
 
     const unsigned loop = audio.playEffect("Sound/long.wav", true);
     const unsigned voice = audio.playEffect("Sound/man/m_call.wav", true);
-    std::this_thread::sleep_for(30ms);
+    waitForBuffers(3);
     EXPECT_TRUE(mixer.isSounding(loop));
     audio.pauseEffect(loop);
     EXPECT_FALSE(mixer.isSounding(loop));
@@ -220,8 +239,8 @@ TEST_F(MixerTest, TheAudioEngineDrivesTheMixer) {
     audio.stopEffect(again);
     EXPECT_FALSE(mixer.isSounding(again));
 
-    // Once everything stopped, the device plays silence.
-    std::this_thread::sleep_for(150ms);
+    // Once everything stopped, the device plays silence (8 buffers: 4096 frames).
+    waitForBuffers(8);
     audio.setOutput(nullptr);
     const Heard heard = closeAndListen(nullptr);
     EXPECT_GT(heard.soundingSpan(), 0u);
@@ -234,11 +253,11 @@ TEST_F(MixerTest, MusicPlaysUntilTheMusicSwitchGoesOff) {
     ASSERT_TRUE(mixer);
     audio.setOutput(std::move(mixer));
     audio.playBackgroundMusic("Sound/long.wav");
-    std::this_thread::sleep_for(150ms);
+    waitForBuffers(4);
     EXPECT_EQ(Mix_PlayingMusic(), 1);
     audio.setMusicEnabled(false);
     EXPECT_EQ(Mix_PlayingMusic(), 0);
-    std::this_thread::sleep_for(150ms);
+    waitForBuffers(8);
     audio.setOutput(nullptr);
     const Heard heard = closeAndListen(nullptr);
     EXPECT_TRUE(heard.leftHeard() && heard.rightHeard());
@@ -257,7 +276,7 @@ TEST_F(MixerTest, AMissingOrBrokenFilePlaysNothingAndIsLoggedOnce) {
     }
     EXPECT_EQ(log.matching("Audio: no file for Sound/missing.wav").size(), 1u);
     EXPECT_EQ(log.matching("Audio: cannot decode Sound/broken.wav").size(), 1u);
-    std::this_thread::sleep_for(100ms);
+    waitForBuffers(4);
     const Heard heard = closeAndListen(std::move(mixer));
     EXPECT_FALSE(heard.frames.empty()) << "the device played on, silence";
     EXPECT_EQ(heard.soundingSpan(), 0u);
