@@ -1,6 +1,9 @@
 #include "app/startup/game_app.h"
 
 #include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/edition.h"
 #include "app/game_main.h"
@@ -9,9 +12,19 @@
 #include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/core/scene.h"
+#include "engine/platform/audio.h"
 #include "engine/platform/file_utils.h"
+#include "engine/platform/mixer_audio_output.h"
+#include "engine/platform/sound_switches.h"
 #include "engine/window/sdl_window.h"
 #include "host/host_calls.h"
+#include "scenes/entry/preload_lists.h"
+
+CGameApp::~CGameApp() {
+    if (openedAudio_) {
+        engine::Audio::instance().setOutput(nullptr);
+    }
+}
 
 GLContextAttrs CGameApp::initGLContextAttrs() {
     return GLContextAttrs{};
@@ -30,10 +43,28 @@ void CGameApp::createViewIfNeeded() {
                 kDesignWidth, kDesignHeight);
 }
 
+void CGameApp::startAudio() {
+    engine::Audio& audio = engine::Audio::instance();
+    std::vector<std::string> voices;
+    voices.reserve(preload::kManVoiceSounds.size() + preload::kWomanVoiceSounds.size());
+    for (std::string_view path : preload::kManVoiceSounds) voices.emplace_back(path);
+    for (std::string_view path : preload::kWomanVoiceSounds) voices.emplace_back(path);
+    audio.setVoiceEffects(voices);
+    engine::sound_switches::applyStored();
+    if (createdWindow_ && !audio.hasOutput()) {
+        // No sound device (a machine without a sound card): the client runs silent.
+        if (auto mixer = engine::MixerAudioOutput::open()) {
+            audio.setOutput(std::move(mixer));
+            openedAudio_ = true;
+        }
+    }
+}
+
 bool CGameApp::applicationDidFinishLaunching() {
     engine::Director& director = engine::Director::instance();
 
     createViewIfNeeded();
+    startAudio();
     director.setDesignResolution(kDesignWidth, kDesignHeight, engine::ResolutionPolicy::SHOW_ALL);
     director.setAnimationInterval(1.0f / 60.0f);
 

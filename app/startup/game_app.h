@@ -33,6 +33,10 @@ public:
 
     CGameApp() = default;
     explicit CGameApp(Options options) : options_(options) {}
+    // Closes the sound device the launch opened.
+    ~CGameApp();
+    CGameApp(const CGameApp&) = delete;
+    CGameApp& operator=(const CGameApp&) = delete;
 
     static GLContextAttrs initGLContextAttrs();
 
@@ -51,8 +55,12 @@ public:
 
 private:
     void createViewIfNeeded();
+    // The window's sound: the mixer, with the player's stored switches; headless runs only
+    // record what the client asks to hear.
+    void startAudio();
 
     Options options_;
     std::shared_ptr<engine::Scene> root_;
     bool createdWindow_ = false;
+    bool openedAudio_ = false;
 };

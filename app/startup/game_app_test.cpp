@@ -16,7 +16,10 @@
 #include "app/scene_ids.h"
 #include "engine/core/director.h"
 #include "engine/core/scene.h"
+#include "engine/platform/audio.h"
 #include "engine/platform/file_utils.h"
+#include "engine/platform/test_temp_dir.h"
+#include "engine/platform/user_settings.h"
 #include "host/desktop_host.h"
 #include "host/host_bridge.h"
 #include "net/network_manager.h"
@@ -75,6 +78,12 @@ protected:
 
     host::DesktopHost desktop_;
     std::optional<std::string> savedDisplay_;
+    // A launch with a window opens the mixer: on SDL's dummy device, whatever sound card the
+    // machine has (ALSA leaks when it finds none). SDL asks the session bus for the mixer
+    // thread's priority; with the tests' made-up display libdbus would try to start a bus for
+    // that display (and leak), so the bus address names nothing.
+    engine::ScopedEnv audioDriver_{"SDL_AUDIODRIVER", "dummy"};
+    engine::ScopedEnv sessionBus_{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"};
 };
 
 TEST_F(GameAppTest, LaunchBuildsTheRootSceneAndShowsTheLoadingScreenAtOnce) {
@@ -107,6 +116,38 @@ TEST_F(GameAppTest, LaunchBuildsTheRootSceneAndShowsTheLoadingScreenAtOnce) {
 
     director.advance(1.0f / 60.0f);
     EXPECT_EQ(loadingBuilt, 1);
+}
+
+// The player's switches from the last run, read back at launch; the spoken voices (the loading
+// screen's voice lists) answer to the voice switch, every other effect to the sound switch.
+TEST_F(GameAppTest, LaunchAppliesTheStoredSoundSwitches) {
+    useEdition(4, "");
+    engine::TestTempDir userDir;
+    engine::FileUtils::instance().setWritablePathForTesting(userDir.path());
+    engine::UserSettings& settings = engine::UserSettings::instance();
+    settings.reloadForTesting();
+    settings.setBoolForKey("Music", false);
+    settings.setBoolForKey("Voice", false);
+    ASSERT_TRUE(settings.flush());
+    settings.reloadForTesting();
+    engine::Audio& audio = engine::Audio::instance();
+    audio.clearForTesting();
+
+    CGameApp app(CGameApp::Options{.headless = true});
+    app.applicationDidFinishLaunching();
+    EXPECT_FALSE(audio.isMusicEnabled());
+    EXPECT_FALSE(audio.isVoicesEnabled());
+    EXPECT_TRUE(audio.isEffectsEnabled()) << "never stored: on";
+    EXPECT_FALSE(audio.hasOutput()) << "headless: nothing to hear";
+    for (const char* voice : {"Sound/man/m_call.wav", "Sound/woman/Blindup.wav"}) {
+        audio.playEffect(voice);
+        EXPECT_TRUE(audio.calls().back().muted) << voice;
+    }
+    audio.playEffect("Sound/Bet.wav");
+    EXPECT_FALSE(audio.calls().back().muted);
+
+    audio.clearForTesting();
+    settings.reloadForTesting();
 }
 
 TEST_F(GameAppTest, AnEditionWithoutADirectoryAddsNoSearchPath) {
@@ -146,6 +187,7 @@ TEST_F(GameAppTest, TheViewIsMadeOnlyWhenTheHostHasNone) {
         CGameApp app(c.options);
         app.applicationDidFinishLaunching();
         EXPECT_EQ(app.createdWindow(), c.window) << c.what;
+        EXPECT_EQ(engine::Audio::instance().hasOutput(), c.window) << c.what << ": the mixer";
         EXPECT_EQ(engine::Director::instance().getFrameSize().width, c.frameWidth) << c.what;
         // The design resolution applies to whichever view there is.
         EXPECT_EQ(engine::Director::instance().getDesignResolution().width, 1280) << c.what;

@@ -23,12 +23,25 @@
 
 #include "app/command_line.h"
 #include "app/edition.h"
+#include "app/startup/back_key.h"
 #include "app/startup/game_app.h"
 #include "engine/base/log.h"
 #include "engine/core/director.h"
+#include "engine/platform/file_utils.h"
 #include "engine/window/sdl_window.h"
 #include "host/desktop_host.h"
 #include "net/wire_trace.h"
+
+namespace {
+
+engine::WindowOptions windowOptions() {
+    engine::WindowOptions options;
+    options.icon = "Icon/pelora.png";
+    options.onBack = [] { handleBackKey(); };
+    return options;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
@@ -46,6 +59,11 @@ int main(int argc, char** argv) {
     const auto* line = &std::get<launch::LaunchOptions>(parsed);
     setWireTraceEnabled(line->traceWire);
 
+    std::string roots;
+    for (const std::string& root : engine::FileUtils::instance().getResourceRoots()) {
+        roots += (roots.empty() ? "" : ":") + root;
+    }
+    engine::log("Resources: %s", roots.c_str());
     std::optional<EditionSettings> settings = edition::loadForLaunch(argc, argv);
     if (!settings) {
         return 1;
@@ -74,7 +92,7 @@ int main(int argc, char** argv) {
             next += interval;
             std::this_thread::sleep_until(next);
         }
-    } else if (!app.createdWindow() || !engine::runWindowed()) {
+    } else if (!app.createdWindow() || !engine::runWindowed(windowOptions())) {
         // No display, --headless, or the window would not open: the same frames, unseen.
         director.mainLoop();
     }

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/platform/file_utils.h"
+#include "engine/platform/sound_switches.h"
+#include "engine/platform/test_temp_dir.h"
+#include "engine/platform/user_settings.h"
+
 namespace engine {
 namespace {
 
@@ -81,6 +86,107 @@ TEST_F(AudioTest, ClearingStartsIdsAgain) {
     audio().clearForTesting();
     EXPECT_TRUE(audio().calls().empty());
     EXPECT_EQ(audio().playEffect("a.wav"), 1u);
+}
+
+TEST_F(AudioTest, ALongSessionKeepsOnlyTheRecentCallsAndEffects) {
+    const unsigned music = audio().playEffect("Sound/slotsound.wav", true);
+    for (size_t i = 0; i < Audio::kRecentCalls + Audio::kTrackedEffects; ++i) {
+        audio().playEffect("Sound/Bet.wav");
+    }
+    const auto calls = audio().calls();
+    EXPECT_EQ(calls.size(), Audio::kRecentCalls);
+    EXPECT_EQ(calls.back().id, Audio::kRecentCalls + Audio::kTrackedEffects + 1)
+        << "the newest call is kept, the oldest dropped";
+    EXPECT_TRUE(audio().isEffectPlaying(music)) << "a looping effect outlives the one-shots";
+    EXPECT_FALSE(audio().isEffectPlaying(2)) << "the oldest one-shot is forgotten";
+}
+
+TEST_F(AudioTest, TheSoundAndVoiceSwitchesEachSilenceTheirOwnEffects) {
+    const std::string effect = "Sound/Bet.wav";
+    const std::string voice = "Sound/woman/w_call.wav";
+    audio().setVoiceEffects({voice, "Sound/man/m_call.wav"});
+    struct Case {
+        bool soundOn;
+        bool voiceOn;
+        bool effectHeard;
+        bool voiceHeard;
+    };
+    const Case cases[] = {{true, true, true, true},
+                          {false, true, false, true},
+                          {true, false, true, false},
+                          {false, false, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "sound " << c.soundOn << " voice " << c.voiceOn);
+        audio().setEffectsEnabled(true);
+        audio().setVoicesEnabled(true);
+        const unsigned loopingEffect = audio().playEffect(effect, true);
+        const unsigned loopingVoice = audio().playEffect(voice, true);
+        // Applied at once: what already plays stops.
+        audio().setEffectsEnabled(c.soundOn);
+        audio().setVoicesEnabled(c.voiceOn);
+        EXPECT_EQ(audio().isEffectPlaying(loopingEffect), c.effectHeard);
+        EXPECT_EQ(audio().isEffectPlaying(loopingVoice), c.voiceHeard);
+        // And later plays are muted (their ids still fresh).
+        const unsigned later = audio().playEffect(effect);
+        EXPECT_EQ(audio().calls().back().muted, !c.effectHeard);
+        EXPECT_EQ(audio().isEffectPlaying(later), c.effectHeard);
+        audio().playEffect(voice);
+        EXPECT_EQ(audio().calls().back().muted, !c.voiceHeard);
+        audio().stopAllEffects();
+    }
+}
+
+TEST_F(AudioTest, MusicOffSilencesTheMusicAndOnBringsItBack) {
+    audio().playBackgroundMusic("Sound/bgm.wav");
+    audio().setMusicEnabled(false);
+    EXPECT_FALSE(audio().isBackgroundMusicPlaying());
+    audio().setMusicEnabled(true);
+    EXPECT_TRUE(audio().isBackgroundMusicPlaying()) << "the music asked for comes back";
+
+    audio().stopBackgroundMusic();
+    audio().setMusicEnabled(false);
+    audio().playBackgroundMusic("Sound/lobby.wav");
+    EXPECT_FALSE(audio().isBackgroundMusicPlaying()) << "asked for while off: kept for later";
+    EXPECT_TRUE(audio().calls().back().muted);
+    audio().setMusicEnabled(true);
+    EXPECT_TRUE(audio().isBackgroundMusicPlaying());
+    audio().pauseBackgroundMusic();
+    audio().setMusicEnabled(false);
+    audio().setMusicEnabled(true);
+    EXPECT_FALSE(audio().isBackgroundMusicPlaying()) << "switching on does not resume a pause";
+}
+
+TEST_F(AudioTest, TheSwitchesApplyAtOnceAndOutliveARestart) {
+    TestTempDir dir;
+    FileUtils::instance().setWritablePathForTesting(dir.path());
+    UserSettings::instance().reloadForTesting();
+
+    audio().playBackgroundMusic("Sound/bgm.wav");
+    sound_switches::setMusicOn(false);
+    sound_switches::setSoundOn(false);
+    sound_switches::setVoiceOn(true);
+    EXPECT_FALSE(audio().isBackgroundMusicPlaying());
+    EXPECT_FALSE(audio().isEffectsEnabled());
+
+    // A restart: fresh audio engine and settings read again from the file.
+    audio().clearForTesting();
+    UserSettings::instance().reloadForTesting();
+    EXPECT_FALSE(UserSettings::instance().getBoolForKey("Effect", true))
+        << "the key the logon reads";
+    sound_switches::applyStored();
+    EXPECT_FALSE(audio().isMusicEnabled());
+    EXPECT_FALSE(audio().isEffectsEnabled());
+    EXPECT_TRUE(audio().isVoicesEnabled());
+
+    // Nothing stored: everything on.
+    UserSettings::instance().deleteValueForKey("Music");
+    UserSettings::instance().deleteValueForKey("Effect");
+    sound_switches::applyStored();
+    EXPECT_TRUE(audio().isMusicEnabled());
+    EXPECT_TRUE(audio().isEffectsEnabled());
+
+    UserSettings::instance().reloadForTesting();
+    FileUtils::instance().resetForTesting();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -37,6 +38,9 @@ std::vector<std::string> defaultRoots() {
     const std::string fromEnv = envOr("PELORA_RESOURCES");
     if (!fromEnv.empty()) {
         return splitColonList(fromEnv);
+    }
+    if (std::string installed = installedResourceRoot(); !installed.empty()) {
+        return {installed};
     }
     return {PELORA_RESOURCE_DIR, PELORA_GENERATED_RESOURCE_DIR};
 }
@@ -100,6 +104,26 @@ std::string userDirFromEnvironment() {
 FileUtils& FileUtils::instance() {
     static FileUtils utils;
     return utils;
+}
+
+std::string installedResourceRoot(const std::string& executable) {
+    std::error_code error;
+    std::filesystem::path exe = executable;
+    if (exe.empty()) {
+        exe = std::filesystem::read_symlink("/proc/self/exe", error);
+        if (error) {
+            return {};
+        }
+    }
+    if (exe.parent_path().filename() != "bin") {
+        return {};
+    }
+    const std::filesystem::path root =
+        exe.parent_path().parent_path() / "share" / "pelora" / "resources";
+    if (!std::filesystem::is_regular_file(root / "editions.json", error)) {
+        return {};
+    }
+    return root.string();
 }
 
 FileUtils::FileUtils() : roots_(defaultRoots()) {}

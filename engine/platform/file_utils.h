@@ -1,7 +1,8 @@
 #pragma once
-// Where the client finds its files. Resources live under one or more roots (the source tree's
-// resources/ and the placeholder art generated at build time, or the roots listed in
-// $PELORA_RESOURCES for an installed run). An edition adds its directory as a search path; a
+// Where the client finds its files. Resources live under one or more roots: the roots listed in
+// $PELORA_RESOURCES; else, for an installed client (<prefix>/bin/pelora), the one tree
+// <prefix>/share/pelora/resources; else the source tree's resources/ and the placeholder art
+// generated at build time. An edition adds its directory as a search path; a
 // relative name is looked up as <root>/<edition dir>/<name> for each search path (most recently
 // added first), then as <root>/<name>, root by root.
 //
@@ -16,6 +17,10 @@
 
 namespace engine {
 
+// <prefix>/share/pelora/resources for an executable <prefix>/bin/NAME (the running one when
+// empty), when it holds the edition settings; "" otherwise (a run from the build tree).
+std::string installedResourceRoot(const std::string& executable = "");
+
 class FileUtils {
 public:
     static FileUtils& instance();
@@ -27,7 +32,8 @@ public:
     std::vector<std::string> getSearchPaths() const;
 
     // Resource roots, searched in order. Defaults: $PELORA_RESOURCES (colon-separated) if set,
-    // else the source tree's resources/ then the generated placeholder art.
+    // else the installed tree (installedResourceRoot), else the source tree's resources/ then
+    // the generated placeholder art.
     void setResourceRoots(std::vector<std::string> roots);
     std::vector<std::string> getResourceRoots() const;
 

@@ -95,6 +95,25 @@ TEST_F(FileUtilsTest, ResourceRootsComeFromTheEnvironmentForInstalledRuns) {
     EXPECT_EQ(files().getStringFromFile("x.txt"), "from b");
 }
 
+TEST_F(FileUtilsTest, AnInstalledClientFindsTheTreeBesideItsPrefix) {
+    resources.write("usr/share/pelora/resources/editions.json", "{}");
+    resources.write("opt/bin/pelora", "");
+    struct Case {
+        std::string executable;
+        std::string root;
+    };
+    const Case cases[] = {
+        {resources / "usr/bin/pelora", resources / "usr/share/pelora/resources"},
+        {resources / "opt/bin/pelora", ""},    // no edition settings there: not installed
+        {resources / "usr/share/pelora", ""},  // not in a bin/ beside share/
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(installedResourceRoot(c.executable), c.root) << c.executable;
+    }
+    // The test binary runs from the build tree: the source and generated trees.
+    EXPECT_EQ(installedResourceRoot(), "");
+}
+
 TEST_F(FileUtilsTest, WritablePathFollowsTheEnvironmentAndIsPrivate) {
     struct Case {
         const char* userDir;

@@ -120,6 +120,11 @@ void ListView::onPressed() {
 }
 
 // The content follows the finger: dragging up shows what is further down.
+void ListView::scrollBy(float distance) {
+    offset_ += distance;
+    layoutItems();
+}
+
 void ListView::onMovedWhilePressed() {
     const Vec2 now = getTouchMovePosition();
     const Vec2 a = convertToNodeSpace(lastDrag_);

@@ -49,6 +49,9 @@ public:
     void scrollToTop(float /*seconds*/, bool /*attenuated*/) { jumpToTop(); }
     void scrollToBottom(float /*seconds*/, bool /*attenuated*/) { jumpToBottom(); }
     float getScrollOffset() const { return offset_; }
+    // Scrolls by `distance` design units towards the end (negative: towards the start), kept
+    // within the content, as a drag would.
+    void scrollBy(float distance);
     // Total length of the items and margins along the direction.
     float getInnerLength() const;
 

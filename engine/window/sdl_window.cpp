@@ -4,11 +4,14 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 #include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/core/scene.h"
+#include "engine/platform/file_utils.h"
+#include "engine/render/image.h"
 #include "engine/window/toast_overlay.h"
 
 namespace engine {
@@ -37,6 +40,10 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options) {
         return nullptr;
     }
     self->scene_ = std::make_unique<SceneRenderer>(self->renderer_);
+    self->onBack_ = options.onBack;
+    if (!options.icon.empty()) {
+        self->setIcon(options.icon);
+    }
     self->syncSizes();
     SDL_StartTextInput();
     SDL_RendererInfo info{};
@@ -74,6 +81,37 @@ void SdlWindow::syncSizes() {
     }
 }
 
+void SdlWindow::setIcon(const std::string& name) {
+    const auto bytes = FileUtils::instance().getDataFromFile(name);
+    std::optional<Image> picture =
+        bytes ? decodeImage(*bytes, ImageLimits{1024, 1024 * 1024}) : std::nullopt;
+    if (!picture) {
+        log("Window: no icon %s", name.c_str());
+        return;
+    }
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(picture->pixels.data(), picture->width, picture->height,
+                                           32, picture->width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        return;
+    }
+    // SDL copies the pixels; the surface only borrowed them.
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
+}
+
+void SdlWindow::toggleFullscreen() {
+    const Uint32 next = isFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (SDL_SetWindowFullscreen(window_, next) != 0) {
+        log("Window: full screen: %s", SDL_GetError());
+    }
+    syncSizes();
+}
+
+bool SdlWindow::isFullscreen() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
 void SdlWindow::handleEvent(const SDL_Event& event) {
     if (event.type == SDL_QUIT) {
         Director::instance().end();
@@ -86,6 +124,21 @@ void SdlWindow::handleEvent(const SDL_Event& event) {
                 return;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 syncSizes();
+                return;
+            default:
+                break;
+        }
+    }
+    if (event.type == SDL_KEYDOWN && event.key.repeat == 0) {
+        switch (event.key.keysym.sym) {
+            case SDLK_F11:
+                toggleFullscreen();
+                return;
+            case SDLK_ESCAPE:
+            case SDLK_AC_BACK:
+                if (onBack_) {
+                    onBack_();
+                }
                 return;
             default:
                 break;

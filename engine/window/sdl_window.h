@@ -5,8 +5,9 @@
 //
 // The window's drawable size is the director's frame size; resizing the window changes it, and
 // the show-all policy keeps the design area whole, with borders. Closing the window ends the
-// director.
+// director. F11 toggles full screen; Esc is the back key (WindowOptions::onBack).
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,10 @@ struct WindowOptions {
     bool resizable = true;
     // "" lets SDL choose (a GPU renderer when there is one); "software" for tests.
     std::string renderDriver;
+    // The window's icon: a PNG resource name ("" or a missing file: SDL's default icon).
+    std::string icon;
+    // Esc, the desktop's back key: the application closes its top dialog (or offers to quit).
+    std::function<void()> onBack;
 };
 
 class SdlWindow {
@@ -46,16 +51,21 @@ public:
     SDL_Window* nativeWindow() const { return window_; }
     SDL_Renderer* nativeRenderer() const { return renderer_; }
     SceneRenderer& sceneRenderer() { return *scene_; }
+    // F11: full screen at the desktop's size and back; the design keeps its borders either way.
+    void toggleFullscreen();
+    bool isFullscreen() const;
 
 private:
     SdlWindow() = default;
     // Frame size and pixel density from the window's current sizes.
     void syncSizes();
+    void setIcon(const std::string& name);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SceneRenderer> scene_;
     WindowInput input_;
+    std::function<void()> onBack_;
 };
 
 // Opens a window and runs frames at the director's animation interval: events, advance(dt),

@@ -114,6 +114,35 @@ TEST_F(SdlWindowTest, TheWindowedLoopRunsFramesUntilTheDirectorEnds) {
     EXPECT_GE(Director::instance().frameCount(), 3u);
 }
 
+TEST_F(SdlWindowTest, F11TogglesFullScreenAndEscIsTheBackKey) {
+    window_.reset();
+    int backs = 0;
+    WindowOptions options = dummyDriverOptions();
+    options.onBack = [&] { ++backs; };
+    options.icon = "Icon/missing.png";  // no icon file: SDL's own, and the window still opens
+    window_ = SdlWindow::open(options);
+    ASSERT_TRUE(window_);
+
+    auto key = [&](SDL_Keycode sym, Uint8 repeat = 0) {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.sym = sym;
+        event.key.repeat = repeat;
+        window_->handleEvent(event);
+    };
+    key(SDLK_F11);
+    EXPECT_TRUE(window_->isFullscreen());
+    key(SDLK_F11, 1);
+    EXPECT_TRUE(window_->isFullscreen()) << "a held key does not toggle again";
+    key(SDLK_F11);
+    EXPECT_FALSE(window_->isFullscreen());
+
+    key(SDLK_ESCAPE);
+    key(SDLK_ESCAPE, 1);
+    EXPECT_EQ(backs, 1);
+    EXPECT_FALSE(Director::instance().isEnded()) << "Esc is not a way out by itself";
+}
+
 TEST(DisplayAvailableTest, AnX11OrWaylandDisplayCounts) {
     struct Case {
         const char* x11;

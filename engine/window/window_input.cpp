@@ -5,6 +5,8 @@
 #include "engine/core/director.h"
 #include "engine/core/scene.h"
 #include "engine/input/touch.h"
+#include "engine/widgets/list_view.h"
+#include "engine/widgets/page_view.h"
 #include "engine/widgets/text_field.h"
 
 namespace engine {
@@ -35,7 +37,50 @@ bool handleKey(const SDL_KeyboardEvent& key) {
     }
 }
 
+// The last scrollable node in drawing order whose bounds hold the point.
+void findScrollable(Node& node, Vec2 point, ui::Widget*& found) {
+    if (!node.isVisible() || node.areListenersPaused()) {
+        return;
+    }
+    const auto& children = node.getChildren();
+    size_t i = 0;
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) {
+        findScrollable(*children[i], point, found);
+    }
+    auto* widget = dynamic_cast<ui::Widget*>(&node);
+    if (widget && (dynamic_cast<ui::ListView*>(widget) || dynamic_cast<ui::PageView*>(widget)) &&
+        widget->isEnabledInTree() && widget->hitTest(point)) {
+        found = widget;
+    }
+    for (; i < children.size(); ++i) {
+        findScrollable(*children[i], point, found);
+    }
+}
+
 }  // namespace
+
+bool scrollUnder(Node& root, Vec2 point, int dx, int dy) {
+    ui::Widget* found = nullptr;
+    findScrollable(root, point, found);
+    if (auto* list = dynamic_cast<ui::ListView*>(found)) {
+        const bool vertical = list->getDirection() == ui::ListView::Direction::VERTICAL;
+        // A horizontal list takes the plain wheel too, for a mouse without a sideways wheel.
+        const int notches = vertical ? -dy : (dx != 0 ? dx : -dy);
+        list->scrollBy(static_cast<float>(notches) * kWheelStep);
+        return true;
+    }
+    if (auto* pages = dynamic_cast<ui::PageView*>(found)) {
+        const int towardsEnd = dx != 0 ? dx : -dy;
+        const long current = pages->getCurrentPageIndex();
+        const long next = current + (towardsEnd > 0 ? 1 : towardsEnd < 0 ? -1 : 0);
+        if (current >= 0 && next >= 0 && next < static_cast<long>(pages->getPageCount()) &&
+            next != current) {
+            pages->scrollToPage(static_cast<size_t>(next));
+        }
+        return true;
+    }
+    return false;
+}
 
 Vec2 WindowInput::toDesign(int windowX, int windowY) const {
     const Director& director = Director::instance();
@@ -80,6 +125,17 @@ bool WindowInput::handle(const SDL_Event& event) {
             return false;
         case SDL_KEYDOWN:
             return handleKey(event.key);
+        case SDL_MOUSEWHEEL: {
+            const auto& scene = Director::instance().runningScene();
+            if (!scene) {
+                return false;
+            }
+            int dx = event.wheel.x, dy = event.wheel.y;
+            if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
+                dx = -dx, dy = -dy;
+            }
+            return scrollUnder(*scene, toDesign(event.wheel.mouseX, event.wheel.mouseY), dx, dy);
+        }
         default:
             return false;
     }

@@ -4,7 +4,7 @@
 // director's touch dispatcher, at the design point under the cursor; losing the window's
 // focus mid-press cancels the touch. Typed text goes to the text field that holds the
 // keyboard; backspace deletes a character; Return closes the keyboard, as a phone's "done"
-// key does.
+// key does. The mouse wheel scrolls the topmost list or page view under the cursor.
 
 #include "engine/core/geometry.h"
 
@@ -39,5 +39,13 @@ private:
 
 // The visible text field below root that holds the keyboard, or null.
 ui::TextField* focusedTextField(Node& root);
+
+// Design units a list moves for one notch of the mouse wheel.
+inline constexpr float kWheelStep = 40.0f;
+
+// Scrolls the topmost visible list view or page view under the design point (whose listeners
+// are not paused): a list by kWheelStep a notch (dy > 0, the wheel turned away from the
+// player, shows earlier items), a page view by one page a turn. False when nothing is there.
+bool scrollUnder(Node& root, Vec2 point, int dx, int dy);
 
 }  // namespace engine

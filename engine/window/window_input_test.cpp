@@ -5,11 +5,15 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "engine/core/director.h"
 #include "engine/core/scene.h"
+#include "engine/input/touch.h"
 #include "engine/widgets/button.h"
+#include "engine/widgets/list_view.h"
+#include "engine/widgets/page_view.h"
 #include "engine/widgets/text_field.h"
 
 namespace engine {
@@ -50,6 +54,17 @@ SDL_Event keyDown(SDL_Keycode key) {
     SDL_Event event{};
     event.type = SDL_KEYDOWN;
     event.key.keysym.sym = key;
+    return event;
+}
+
+SDL_Event wheel(int x, int y, int dx, int dy, bool flipped = false) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.x = dx;
+    event.wheel.y = dy;
+    event.wheel.mouseX = x;
+    event.wheel.mouseY = y;
+    event.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
     return event;
 }
 
@@ -173,6 +188,120 @@ TEST_F(WindowInputTest, AHiddenFieldDoesNotTakeTyping) {
     EXPECT_EQ(focusedTextField(*scene_), nullptr);
     EXPECT_FALSE(input_.handle(textInput("a")));
     EXPECT_EQ(field->getString(), "");
+}
+
+// A scene with a tall list at design x 0..400 (y 0..300) holding ten 100-high rows, a page
+// view of three pages at x 600..1000, and a second list drawn over the first one's right half.
+class WheelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Director::instance().resetForTesting();
+        scene_ = Scene::create();
+        list_ = makeList({0, 0}, {400, 300});
+        scene_->addChild(list_);
+        pages_ = ui::PageView::create();
+        pages_->setAnchorPoint({0, 0});
+        pages_->setPosition(600, 0);
+        pages_->setContentSize({400, 300});
+        for (int i = 0; i < 3; ++i) pages_->addPage(ui::Layout::create());
+        scene_->addChild(pages_);
+        Director::instance().runWithScene(scene_);
+    }
+    void TearDown() override { Director::instance().resetForTesting(); }
+
+    static std::shared_ptr<ui::ListView> makeList(Vec2 at, Size size) {
+        auto list = ui::ListView::create();
+        list->setAnchorPoint({0, 0});
+        list->setPosition(at.x, at.y);
+        list->setContentSize(size);
+        for (int i = 0; i < 10; ++i) {
+            auto row = ui::Layout::create();
+            row->setContentSize({size.width, 100});
+            list->pushBackCustomItem(row);
+        }
+        return list;
+    }
+    // Window y counts from the top of the 720-high window.
+    bool turn(float designX, float designY, int dx, int dy, bool flipped = false) {
+        return input_.handle(
+            wheel(static_cast<int>(designX), static_cast<int>(720 - designY), dx, dy, flipped));
+    }
+
+    std::shared_ptr<Scene> scene_;
+    std::shared_ptr<ui::ListView> list_;
+    std::shared_ptr<ui::PageView> pages_;
+    WindowInput input_;
+};
+
+TEST_F(WheelTest, TheWheelScrollsTheListUnderTheCursorWithinItsContent) {
+    EXPECT_TRUE(turn(200, 150, 0, -3));  // towards the player: later rows
+    EXPECT_FLOAT_EQ(list_->getScrollOffset(), 3 * kWheelStep);
+    EXPECT_TRUE(turn(200, 150, 0, 1));
+    EXPECT_FLOAT_EQ(list_->getScrollOffset(), 2 * kWheelStep);
+    EXPECT_TRUE(turn(200, 150, 0, -1, /*flipped=*/true));
+    EXPECT_FLOAT_EQ(list_->getScrollOffset(), kWheelStep) << "a flipped wheel turns back";
+    turn(200, 150, 0, -100);
+    EXPECT_FLOAT_EQ(list_->getScrollOffset(), 700.0f) << "1000 of rows in a 300-high list";
+    turn(200, 150, 0, 100);
+    EXPECT_FLOAT_EQ(list_->getScrollOffset(), 0.0f);
+
+    EXPECT_FALSE(turn(500, 150, 0, -1)) << "between the widgets nothing scrolls";
+    EXPECT_FALSE(turn(200, 500, 0, -1));
+    EXPECT_FLOAT_EQ(list_->getScrollOffset(), 0.0f);
+}
+
+TEST_F(WheelTest, TheWheelTurnsPagesOneAtATime) {
+    int turned = 0;
+    pages_->addEventListener([&](Node*, ui::PageView::EventType) { ++turned; });
+    turn(800, 150, 0, -5);
+    EXPECT_EQ(pages_->getCurrentPageIndex(), 1);
+    turn(800, 150, 1, 0);
+    EXPECT_EQ(pages_->getCurrentPageIndex(), 2);
+    turn(800, 150, 0, -1);
+    EXPECT_EQ(pages_->getCurrentPageIndex(), 2) << "no page after the last";
+    turn(800, 150, 0, 1);
+    EXPECT_EQ(pages_->getCurrentPageIndex(), 1);
+    EXPECT_EQ(turned, 3);
+}
+
+TEST_F(WheelTest, OnlyTheTopmostReachableListScrolls) {
+    // A dialog's list over the right half of the screen's list.
+    auto dialog = Node::create();
+    dialog->setLocalZOrder(5);
+    auto over = makeList({200, 0}, {200, 300});
+    dialog->addChild(over);
+    scene_->addChild(dialog);
+
+    turn(300, 150, 0, -1);
+    EXPECT_FLOAT_EQ(over->getScrollOffset(), kWheelStep);
+    EXPECT_FLOAT_EQ(list_->getScrollOffset(), 0.0f);
+    turn(100, 150, 0, -1);
+    EXPECT_FLOAT_EQ(list_->getScrollOffset(), kWheelStep) << "outside the dialog's list";
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"hidden", [&] { dialog->setVisible(false); }},
+        {"paused",
+         [&] {
+             Director::instance().touchDispatcher().pauseEventListenersForTarget(over.get(), true);
+         }},
+        {"disabled", [&] { over->setEnabled(false); }},
+    };
+    for (const Case& c : cases) {
+        dialog->setVisible(true);
+        Director::instance().touchDispatcher().resumeEventListenersForTarget(over.get(), true);
+        over->setEnabled(true);
+        c.change();
+        const float before = list_->getScrollOffset();
+        const float overBefore = over->getScrollOffset();
+        turn(300, 150, 0, -1);
+        EXPECT_FLOAT_EQ(over->getScrollOffset(), overBefore) << c.what;
+        EXPECT_FLOAT_EQ(list_->getScrollOffset(), before + kWheelStep)
+            << c.what << ": the list below takes the wheel";
+    }
 }
 
 }  // namespace

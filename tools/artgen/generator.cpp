@@ -7,6 +7,7 @@
 #include "tools/artgen/painter.h"
 #include "tools/artgen/png_writer.h"
 #include "tools/artgen/sheet_packer.h"
+#include "tools/artgen/sound_synth.h"
 #include "tools/artgen/wav_writer.h"
 
 namespace artgen {
@@ -50,13 +51,31 @@ void writeSheet(const Sheet& sheet, const std::filesystem::path& outDir) {
         throw std::runtime_error("cannot write " + (outDir / sheet.name).string());
 }
 
+void writeSound(const Item& item, const std::filesystem::path& path, const SpeechOptions& speech) {
+    switch (item.kind) {
+        case Kind::Effect:
+            writeWav(path, pcmWav(synthesizeEffect(item.label), kEffectSampleRate));
+            return;
+        case Kind::MaleVoice:
+            speak(item.label, Speaker::Male, path, speech);
+            return;
+        case Kind::FemaleVoice:
+            speak(item.label, Speaker::Female, path, speech);
+            return;
+        default:
+            writeWav(path);
+            return;
+    }
+}
+
 }  // namespace
 
-GenerateCounts generate(const Manifest& manifest, const std::filesystem::path& outDir) {
+GenerateCounts generate(const Manifest& manifest, const std::filesystem::path& outDir,
+                        const SpeechOptions& speech) {
     GenerateCounts counts;
     for (const Item& item : manifest.files) {
-        if (item.kind == Kind::Sound) {
-            writeWav(prepare(outDir, item.name));
+        if (isSoundKind(item.kind)) {
+            writeSound(item, prepare(outDir, item.name), speech);
             ++counts.sounds;
         } else {
             writePng(paint(item), prepare(outDir, item.name));
@@ -72,11 +91,11 @@ GenerateCounts generate(const Manifest& manifest, const std::filesystem::path& o
 }
 
 GenerateCounts generateFromFile(const std::filesystem::path& manifestPath,
-                                const std::filesystem::path& outDir) {
+                                const std::filesystem::path& outDir, const SpeechOptions& speech) {
     std::ifstream in(manifestPath);
     if (!in)
         throw std::runtime_error("cannot read " + manifestPath.string());
-    return generate(parseManifest(in), outDir);
+    return generate(parseManifest(in), outDir, speech);
 }
 
 }  // namespace artgen

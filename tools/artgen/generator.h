@@ -4,6 +4,7 @@
 #include <istream>
 
 #include "tools/artgen/manifest.h"
+#include "tools/artgen/speech.h"
 
 namespace artgen {
 
@@ -16,10 +17,12 @@ struct GenerateCounts {
 
 // Writes every file of the manifest below outDir (folders are created as needed; files already
 // there are overwritten, nothing else is touched). Throws ManifestError or std::runtime_error.
-GenerateCounts generate(const Manifest& manifest, const std::filesystem::path& outDir);
+GenerateCounts generate(const Manifest& manifest, const std::filesystem::path& outDir,
+                        const SpeechOptions& speech = {});
 
 // Reads the manifest file and generates it.
 GenerateCounts generateFromFile(const std::filesystem::path& manifestPath,
-                                const std::filesystem::path& outDir);
+                                const std::filesystem::path& outDir,
+                                const SpeechOptions& speech = {});
 
 }  // namespace artgen

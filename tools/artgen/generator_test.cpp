@@ -4,8 +4,10 @@
 #include <png.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -69,8 +71,8 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root_ = pattern;
         manifest_ = loadManifest();
-        generate(manifest_, root_ / "a");
-        generate(manifest_, root_ / "b");
+        generate(manifest_, root_ / "a", speech());
+        generate(manifest_, root_ / "b", speech());
     }
     static void TearDownTestSuite() { fs::remove_all(root_); }
 
@@ -103,6 +105,8 @@ protected:
             }
         return crop;
     }
+
+    static SpeechOptions speech() { return SpeechOptions{PELORA_SPEECH_PROGRAM}; }
 
     static inline fs::path root_;
     static inline Manifest manifest_;
@@ -205,7 +209,7 @@ TEST_F(GeneratedArt, EveryNameTheClientLoadsIsThere) {
 
 TEST_F(GeneratedArt, PicturesDecodeAtTheirSize) {
     for (const Item& item : manifest_.files) {
-        if (item.kind == Kind::Sound)
+        if (isSoundKind(item.kind))
             continue;
         Decoded png;
         ASSERT_TRUE(decodePng(out(item.name), png)) << item.name;
@@ -259,7 +263,7 @@ TEST_F(GeneratedArt, TwoRunsAreByteIdentical) {
 
 TEST_F(GeneratedArt, SoundsAreValidPcmWaves) {
     for (const Item& item : manifest_.files) {
-        if (item.kind != Kind::Sound)
+        if (!isSoundKind(item.kind))
             continue;
         const std::string wav = readFile(out(item.name));
         ASSERT_GE(wav.size(), 44u) << item.name;
@@ -281,6 +285,113 @@ TEST_F(GeneratedArt, SoundsAreValidPcmWaves) {
         EXPECT_EQ(wav.substr(36, 4), "data") << item.name;
         EXPECT_EQ(u32(40), wav.size() - 44) << item.name;
         EXPECT_GT(u32(40), 0u) << item.name;
+    }
+}
+
+// The samples of a 16-bit mono WAV as the generator and the synthesiser write it (the header's
+// "data" chunk at 36).
+std::vector<int16_t> samplesOf(const std::string& wav) {
+    std::vector<int16_t> samples((wav.size() - 44) / 2);
+    std::memcpy(samples.data(), wav.data() + 44, samples.size() * 2);
+    return samples;
+}
+
+struct Loudness {
+    double seconds = 0;             // from the first loud sample to the last
+    int peak = 0;                   // the loudest sample
+    double crossingsPerSecond = 0;  // a rough brightness: zero crossings over the stretch
+};
+
+Loudness loudness(const std::vector<int16_t>& s, int rate) {
+    size_t first = s.size(), last = 0;
+    for (size_t i = 0; i < s.size(); ++i)
+        if (std::abs(s[i]) > 1000) {
+            first = std::min(first, i);
+            last = i;
+        }
+    Loudness l;
+    if (first >= s.size())
+        return l;
+    int crossings = 0;
+    for (size_t i = first; i <= last; ++i) {
+        l.peak = std::max(l.peak, std::abs(static_cast<int>(s[i])));
+        crossings += i > first && (s[i - 1] < 0) != (s[i] < 0);
+    }
+    l.seconds = static_cast<double>(last - first + 1) / rate;
+    l.crossingsPerSecond = crossings / l.seconds;
+    return l;
+}
+
+// The voice's pitch in Hz: autocorrelation over the loudest 1024 samples (a vowel), taking the
+// first lag that comes near the best one, so a lower octave does not win.
+double pitchOf(const std::vector<int16_t>& s, int rate) {
+    constexpr size_t kWindow = 1024;
+    if (s.size() < 2 * kWindow)
+        return 0;
+    size_t loudest = 0;
+    double best = -1;
+    for (size_t i = 0; i + kWindow < s.size(); i += 128) {
+        double energy = 0;
+        for (size_t j = i; j < i + kWindow; ++j) energy += static_cast<double>(s[j]) * s[j];
+        if (energy > best)
+            best = energy, loudest = i;
+    }
+    const size_t lo = static_cast<size_t>(rate / 400), hi = static_cast<size_t>(rate / 60);
+    std::vector<double> score(hi - lo);
+    for (size_t lag = lo; lag < hi; ++lag) {
+        double sum = 0;
+        for (size_t j = 0; j + lag < kWindow; ++j)
+            sum += static_cast<double>(s[loudest + j]) * s[loudest + j + lag];
+        score[lag - lo] = sum / static_cast<double>(kWindow - lag);
+    }
+    const double top = *std::max_element(score.begin(), score.end());
+    for (size_t k = 1; k + 1 < score.size(); ++k)
+        if (score[k] >= 0.85 * top && score[k] >= score[k - 1] && score[k] >= score[k + 1])
+            return static_cast<double>(rate) / static_cast<double>(lo + k);
+    return 0;
+}
+
+uint32_t rateOf(const std::string& wav) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(wav[24 + i]);
+    return v;
+}
+
+// Every effect and voice is heard: loud enough, short enough for a table, and the effects of
+// different styles differ in length or colour, so a player tells a deal from a chip or a win.
+TEST_F(GeneratedArt, EffectsAndVoicesAreHeardAndTellApart) {
+    std::map<std::string, Loudness> byStyle;
+    for (const Item& item : manifest_.files) {
+        if (!isSoundKind(item.kind) || item.kind == Kind::Sound)
+            continue;
+        const std::string wav = readFile(out(item.name));
+        const Loudness l = loudness(samplesOf(wav), static_cast<int>(rateOf(wav)));
+        EXPECT_GT(l.peak, 8000) << item.name << " is too quiet";
+        const double longest = item.kind == Kind::Effect ? 1.5 : 2.0;
+        EXPECT_TRUE(l.seconds > 0.03 && l.seconds < longest) << item.name << ": " << l.seconds;
+        if (item.kind == Kind::Effect)
+            byStyle.emplace(item.label, l);
+    }
+    for (auto a = byStyle.begin(); a != byStyle.end(); ++a)
+        for (auto b = std::next(a); b != byStyle.end(); ++b) {
+            const bool lengthDiffers = std::abs(a->second.seconds - b->second.seconds) > 0.04;
+            const bool colourDiffers =
+                std::abs(a->second.crossingsPerSecond - b->second.crossingsPerSecond) >
+                0.15 * std::max(a->second.crossingsPerSecond, b->second.crossingsPerSecond);
+            EXPECT_TRUE(lengthDiffers || colourDiffers) << a->first << " sounds like " << b->first;
+        }
+}
+
+// The two voices speak the same words in their own register: a man's voice around 100 Hz, a
+// woman's around 200 Hz (a player hears who acted).
+TEST_F(GeneratedArt, TheMaleVoiceIsLowAndTheFemaleVoiceHigh) {
+    for (const char* word : {"call", "check", "fold", "raise", "allin", "pass", "play"}) {
+        const std::string male = readFile(out(std::string("Sound/man/m_") + word + ".wav"));
+        const std::string female = readFile(out(std::string("Sound/woman/w_") + word + ".wav"));
+        const double m = pitchOf(samplesOf(male), static_cast<int>(rateOf(male)));
+        const double f = pitchOf(samplesOf(female), static_cast<int>(rateOf(female)));
+        EXPECT_TRUE(m > 70 && m < 150) << word << ": male voice at " << m << " Hz";
+        EXPECT_TRUE(f > 160 && f < 300) << word << ": female voice at " << f << " Hz";
     }
 }
 
@@ -375,6 +486,18 @@ protected:
 
     fs::path dir_;
 };
+
+TEST_F(ArtgenProgram, ASpeechProgramThatFailsFailsTheRun) {
+    const std::string manifest = "male-voice Sound/man/m_call.wav call\n";
+    std::ofstream(dir_ / "manifest.txt") << manifest;
+    for (const char* program : {"/bin/false", "/nonexistent/espeak-ng"}) {
+        const std::string command = std::string("'") + PELORA_ARTGEN_EXE + "' --speech " + program +
+                                    " '" + (dir_ / "manifest.txt").string() + "' '" +
+                                    (dir_ / "out").string() + "' >/dev/null 2>&1";
+        const int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << program;
+    }
+}
 
 TEST_F(ArtgenProgram, WritesAGoodManifestAndRefusesABadOne) {
     EXPECT_EQ(run("button Ui/ok_btn.png OK\nsound Sound/ok.wav\n"), 0);

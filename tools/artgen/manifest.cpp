@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "tools/artgen/bitmap_font.h"
+#include "tools/artgen/sound_synth.h"
 
 namespace artgen {
 namespace {
@@ -18,11 +19,28 @@ struct KindEntry {
 };
 
 constexpr KindEntry kKinds[] = {
-    {"background", Kind::Background}, {"button", Kind::Button}, {"box", Kind::Box},
-    {"cover", Kind::Cover},           {"mark", Kind::Mark},     {"chip", Kind::Chip},
-    {"digit", Kind::Digit},           {"avatar", Kind::Avatar}, {"card", Kind::Card},
+    {"background", Kind::Background},
+    {"button", Kind::Button},
+    {"box", Kind::Box},
+    {"cover", Kind::Cover},
+    {"mark", Kind::Mark},
+    {"chip", Kind::Chip},
+    {"digit", Kind::Digit},
+    {"avatar", Kind::Avatar},
+    {"card", Kind::Card},
     {"sound", Kind::Sound},
+    {"effect", Kind::Effect},
+    {"male-voice", Kind::MaleVoice},
+    {"female-voice", Kind::FemaleVoice},
 };
+
+// What the speech synthesiser is given: plain words, nothing it could read as markup.
+bool isSpeakable(const std::string& words) {
+    for (char c : words)
+        if (!(c == ' ' || (c >= 'a' && c <= 'z')))
+            return false;
+    return !words.empty() && words.size() <= 64;
+}
 
 bool endsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -132,11 +150,22 @@ std::vector<Item> parseEntry(const std::vector<std::string>& words, const std::s
         throw ManifestError(line, "missing name");
     const std::string& name = words[1];
     checkRelativePath(name, line);
-    const std::string extension = base.kind == Kind::Sound ? ".wav" : ".png";
+    const std::string extension = isSoundKind(base.kind) ? ".wav" : ".png";
     if (!endsWith(name, extension))
         throw ManifestError(line, std::string(kindName(base.kind)) + " must end in " + extension);
     if (base.kind == Kind::Sound && (base.size.w || !rest.empty()))
         throw ManifestError(line, "a sound takes no size or label");
+    if (isSoundKind(base.kind) && base.kind != Kind::Sound) {
+        if (base.size.w)
+            throw ManifestError(line, "a sound takes no size");
+        if (rest.empty())
+            throw ManifestError(line, base.kind == Kind::Effect ? "an effect needs its style"
+                                                                : "a voice needs its words");
+        if (base.kind == Kind::Effect && !isEffectStyle(rest))
+            throw ManifestError(line, "unknown effect style: " + rest);
+        if (base.kind != Kind::Effect && !isSpeakable(rest))
+            throw ManifestError(line, "a voice speaks lower-case letters and spaces only");
+    }
 
     const Pattern pattern = splitPattern(name, line);
     int first = -1, last = -1;
@@ -154,7 +183,8 @@ std::vector<Item> parseEntry(const std::vector<std::string>& words, const std::s
     if (pattern.hasNumber != (first >= 0))
         throw ManifestError(
             line, pattern.hasNumber ? "a pattern needs a range" : "a range needs a pattern");
-    if (const char missing = font::firstMissingGlyph(replaceAll(label, "{n}", "0")))
+    if (const char missing =
+            isSoundKind(base.kind) ? '\0' : font::firstMissingGlyph(replaceAll(label, "{n}", "0")))
         throw ManifestError(line, std::string("no glyph for '") + missing + "' in the label");
     if (base.kind == Kind::Card && (!pattern.hasNumber || first < 1 || last > 53))
         throw ManifestError(line, "a card needs its frame number, 1 to 53");
@@ -278,7 +308,7 @@ Manifest parseManifest(std::istream& in) {
 
         for (Item& item : parseEntry(words, restAfterTwoWords(text), line)) {
             if (open) {
-                if (item.kind == Kind::Sound)
+                if (isSoundKind(item.kind))
                     throw ManifestError(line, "a sound in a sheet");
                 if (!frameNames.insert(item.name).second)
                     throw ManifestError(line, "frame twice in a sheet: " + item.name);

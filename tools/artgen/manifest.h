@@ -8,7 +8,27 @@
 namespace artgen {
 
 // How a placeholder is drawn (or, for sounds, written).
-enum class Kind { Background, Button, Box, Cover, Mark, Chip, Digit, Avatar, Card, Sound };
+enum class Kind {
+    Background,
+    Button,
+    Box,
+    Cover,
+    Mark,
+    Chip,
+    Digit,
+    Avatar,
+    Card,
+    Sound,        // a short silent WAV
+    Effect,       // a synthesised effect; the label names its style (sound_synth.h)
+    MaleVoice,    // the label spoken by the speech synthesiser's male voice
+    FemaleVoice,  // and by its female voice
+};
+
+// The kinds written as WAV files rather than pictures.
+constexpr bool isSoundKind(Kind kind) {
+    return kind == Kind::Sound || kind == Kind::Effect || kind == Kind::MaleVoice ||
+           kind == Kind::FemaleVoice;
+}
 
 struct Size {
     int w = 0;

@@ -262,6 +262,9 @@ Size pictureSize(const Item& item) {
             return {80, 110};
         case Kind::Box:
         case Kind::Sound:
+        case Kind::Effect:
+        case Kind::MaleVoice:
+        case Kind::FemaleVoice:
             break;
     }
     return {160, 80};
@@ -299,6 +302,9 @@ Canvas paint(const Item& item) {
             paintCard(c, item);
             break;
         case Kind::Sound:
+        case Kind::Effect:
+        case Kind::MaleVoice:
+        case Kind::FemaleVoice:
             break;
     }
     return c;

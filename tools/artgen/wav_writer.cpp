@@ -28,8 +28,12 @@ void putTag(std::vector<uint8_t>& out, const char (&tag)[5]) {
 }  // namespace
 
 std::vector<uint8_t> silentWav() {
+    return pcmWav(std::vector<int16_t>(kSamples, 0), kSampleRate);
+}
+
+std::vector<uint8_t> pcmWav(const std::vector<int16_t>& samples, uint32_t sampleRate) {
     constexpr uint16_t blockAlign = kChannels * kBitsPerSample / 8;
-    constexpr uint32_t dataBytes = kSamples * blockAlign;
+    const auto dataBytes = static_cast<uint32_t>(samples.size() * blockAlign);
     std::vector<uint8_t> out;
     putTag(out, "RIFF");
     put32(out, 36 + dataBytes);
@@ -38,18 +42,21 @@ std::vector<uint8_t> silentWav() {
     put32(out, 16);
     put16(out, 1);  // PCM
     put16(out, kChannels);
-    put32(out, kSampleRate);
-    put32(out, kSampleRate * blockAlign);
+    put32(out, sampleRate);
+    put32(out, sampleRate * blockAlign);
     put16(out, blockAlign);
     put16(out, kBitsPerSample);
     putTag(out, "data");
     put32(out, dataBytes);
-    out.resize(out.size() + dataBytes, 0);
+    for (int16_t sample : samples) put16(out, static_cast<uint16_t>(sample));
     return out;
 }
 
 void writeWav(const std::filesystem::path& path) {
-    const std::vector<uint8_t> bytes = silentWav();
+    writeWav(path, silentWav());
+}
+
+void writeWav(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));

@@ -12,4 +12,8 @@ std::vector<uint8_t> silentWav();
 
 void writeWav(const std::filesystem::path& path);
 
+// 16-bit mono PCM of the given samples.
+std::vector<uint8_t> pcmWav(const std::vector<int16_t>& samples, uint32_t sampleRate);
+void writeWav(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+
 }  // namespace artgen
