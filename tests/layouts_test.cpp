@@ -20,6 +20,7 @@
 #include "scenes/entry/login_dlg.h"
 #include "scenes/entry/member_join_dlg.h"
 #include "scenes/placeholder/not_built_screen.h"
+#include "scenes/placeholder/pending_table.h"
 #include "ui/layout_binding.h"
 #include "ui/popup_ids.h"
 
@@ -115,6 +116,8 @@ TEST(Layouts, TheRegistryCoversEveryScreenId) {
         ASSERT_NE(made, nullptr) << screen.className;
         if (auto* notBuilt = dynamic_cast<CNotBuiltScreen*>(made.get())) {
             EXPECT_EQ(notBuilt->sceneId(), screen.sceneId);
+        } else if (auto* pending = dynamic_cast<CPendingTable*>(made.get())) {
+            EXPECT_EQ(pending->sceneId(), screen.sceneId);
         } else {
             EXPECT_EQ(made->typeName(), screen.className);
         }

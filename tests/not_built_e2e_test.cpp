@@ -1,6 +1,7 @@
 // The screens that are not built yet, in the whole client: after a logon against the scripted
 // peer the player lands on the channel's not-built-yet screen, can read it, can touch it, and
-// its button leads back to the login screen. Every other id without a screen does the same.
+// its button leads back to the login screen. Every other id without a screen does the same, and
+// a table whose game is not built leads back to the lobby.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,8 +9,10 @@
 #include "app/game_main.h"
 #include "app/scene_ids.h"
 #include "engine/widgets/text.h"
+#include "net/messages/table_messages.h"
 #include "net/opcodes.h"
 #include "scenes/placeholder/not_built_screen.h"
+#include "scenes/placeholder/pending_table.h"
 #include "tests/client_harness.h"
 #include "tests/entry_messages.h"
 #include "ui/popup_ids.h"
@@ -70,15 +73,12 @@ TEST(NotBuiltE2E, EveryScreenIdWithoutAScreenShowsItsNameAndAWayBack) {
     client.send(entry_messages::versionCheck(kEdition4ClientVersion));
     ASSERT_TRUE(client.advanceUntil([&] { return loginFormShown(client); })) << client.describe();
 
+    // The lobby is built; the tables have their own stand-in (below).
     const struct {
         int id;
         const char* title;
         const char* className;
-    } screens[] = {{kSceneLobby, "Lobby", "CLobby_Holdem"},
-                   {kSceneHoldem, "Hold'em table", "CRoom_Holdem"},
-                   {kSceneBigTwo, "Big Two table", "CRoom_BigTwo"},
-                   {kSceneBaccarat, "Baccarat table", "CRoom_Baccarat"},
-                   {kSceneBlackjack, "Blackjack table", "CRoom_Blackjack"}};
+    } screens[] = {{kSceneChannel, "Channel", "CChannel_Holdem"}};
     for (const auto& s : screens) {
         SCOPED_TRACE(s.className);
         // As a request that expects a reply leaves it.
@@ -90,6 +90,43 @@ TEST(NotBuiltE2E, EveryScreenIdWithoutAScreenShowsItsNameAndAWayBack) {
         EXPECT_FALSE(client.popup(popup::kLogIn)->isVisible()) << "the switch closed the form";
         ASSERT_TRUE(client.tap("panel/back")) << client.describe();
         ASSERT_TRUE(client.advanceUntil([&] { return loginFormShown(client); }))
+            << client.describe();
+    }
+}
+
+// A table whose game is not built yet: the player really is in the room, so the way back is the
+// room exit, and the server's leave notice for the player's own id opens the lobby.
+TEST(NotBuiltE2E, EveryTableWithoutItsGameNamesItAndLeavesTheRoomToTheLobby) {
+    ClientHarness client;
+    ASSERT_TRUE(client.advanceUntilSent(OP_CS_VERSION_CHECK)) << client.describe();
+    client.send(entry_messages::versionCheck(kEdition4ClientVersion));
+    ASSERT_TRUE(client.advanceUntil([&] { return loginFormShown(client); })) << client.describe();
+    client.main().My_Infomation.userId = 4711;
+    client.main().m_Channel = 1;
+
+    const struct {
+        int id;
+        const char* game;
+        const char* className;
+    } tables[] = {{kSceneHoldem, "Hold'em table", "CRoom_Holdem"},
+                  {kSceneBigTwo, "Big Two table", "CRoom_BigTwo"},
+                  {kSceneBaccarat, "Baccarat table", "CRoom_Baccarat"},
+                  {kSceneBlackjack, "Blackjack table", "CRoom_Blackjack"}};
+    size_t exits = 0;
+    for (const auto& t : tables) {
+        SCOPED_TRACE(t.className);
+        // As a join request leaves it.
+        client.main().SetInputEnable(false);
+        client.main().setNextScene(t.id);
+        ASSERT_TRUE(client.advanceUntil([&] { return client.main().m_CurSceneId == t.id; }));
+        ASSERT_NE(dynamic_cast<CPendingTable*>(client.main().GetCurrentScene()), nullptr);
+        EXPECT_THAT(textAt(client, "panel/title"), HasSubstr(t.game));
+        EXPECT_THAT(textAt(client, "panel/message"), HasSubstr(t.className));
+        EXPECT_THAT(client.screenDump(), HasSubstr("BACK TO LOBBY"));
+        ASSERT_TRUE(client.tap("panel/back")) << client.describe();
+        ASSERT_TRUE(client.advanceUntilSent(OP_CS_ROOM_EXIT, ++exits)) << client.describe();
+        client.send(RoomUserLeave{.userId = 4711}.packet());
+        ASSERT_TRUE(client.advanceUntil([&] { return client.main().m_CurSceneId == kSceneLobby; }))
             << client.describe();
     }
 }

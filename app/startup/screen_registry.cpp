@@ -8,7 +8,11 @@
 #include "scenes/entry/login_dlg.h"
 #include "scenes/entry/login_scene.h"
 #include "scenes/entry/member_join_dlg.h"
+#include "scenes/lobby/enter_secret_room.h"
+#include "scenes/lobby/lobby_holdem.h"
+#include "scenes/lobby/make_room_dlg.h"
 #include "scenes/placeholder/not_built_screen.h"
+#include "scenes/placeholder/pending_table.h"
 #include "ui/game_message_box.h"
 #include "ui/popup_ids.h"
 
@@ -27,6 +31,15 @@ ScreenEntry notBuilt(int32_t id, std::string_view className, const char* title) 
             kContracts<CNotBuiltScreen::kLayout>};
 }
 
+// A table screen whose game is not built yet: it names the table and leads back to the lobby.
+ScreenEntry pendingTable(int32_t id, std::string_view className, const char* gameName) {
+    return {id, className,
+            [id, className, gameName] {
+                return std::make_shared<CPendingTable>(id, std::string(className), gameName);
+            },
+            kContracts<CPendingTable::kLayout>};
+}
+
 }  // namespace
 
 std::span<const ScreenEntry> builtinScreens() {
@@ -36,11 +49,12 @@ std::span<const ScreenEntry> builtinScreens() {
         {kSceneLogin, "CLogInScene", [] { return std::make_shared<CLogInScene>(); },
          kContracts<CLogInScene::kLayout>},
         notBuilt(kSceneChannel, "CChannel_Holdem", "Channel"),
-        notBuilt(kSceneLobby, "CLobby_Holdem", "Lobby"),
-        notBuilt(kSceneHoldem, "CRoom_Holdem", "Hold'em table"),
-        notBuilt(kSceneBigTwo, "CRoom_BigTwo", "Big Two table"),
-        notBuilt(kSceneBaccarat, "CRoom_Baccarat", "Baccarat table"),
-        notBuilt(kSceneBlackjack, "CRoom_Blackjack", "Blackjack table"),
+        {kSceneLobby, "CLobby_Holdem", [] { return std::make_shared<CLobby_Holdem>(); },
+         kContracts<CLobby_Holdem::kLayout>},
+        pendingTable(kSceneHoldem, "CRoom_Holdem", "Hold'em table"),
+        pendingTable(kSceneBigTwo, "CRoom_BigTwo", "Big Two table"),
+        pendingTable(kSceneBaccarat, "CRoom_Baccarat", "Baccarat table"),
+        pendingTable(kSceneBlackjack, "CRoom_Blackjack", "Blackjack table"),
     };
     return screens;
 }
@@ -53,6 +67,11 @@ std::span<const PopupEntry> builtinPopups() {
          kContracts<CMemberJoinDlg::kLayout, CMemberJoinDlg::kSponsorLayout>},
         {popup::kMessageBox, "CGameMessageBox", [] { return std::make_shared<CGameMessageBox>(); },
          kContracts<CGameMessageBox::kLayout>},
+        {popup::kMakeRoom, "CMakeRoom", [] { return std::make_shared<CMakeRoom>(); },
+         kContracts<CMakeRoom::kLayout>},
+        {popup::kEnterSecretRoom, "CEnterSecretRoom",
+         [] { return std::make_shared<CEnterSecretRoom>(); },
+         kContracts<CEnterSecretRoom::kLayout>},
     };
     return popups;
 }

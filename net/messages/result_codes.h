@@ -42,6 +42,8 @@ inline constexpr uint8_t kPresentUserNotFound = 2;
 // Join room.
 inline constexpr uint8_t kJoinSameIpInRoom = 2;
 inline constexpr uint8_t kJoinMasterAlreadyIn = 3;
+// The password typed for a locked table does not match.
+inline constexpr uint8_t kJoinWrongPassword = 4;
 
 }  // namespace result
 
