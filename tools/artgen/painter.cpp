@@ -211,7 +211,7 @@ void paintAvatar(Canvas& c, const Item& item) {
 }
 
 // A card table seen from above: a wooden rim round a green felt oval, a thin line where the
-// cards are dealt, and the game's name on the felt.
+// cards are dealt, and the game's name on the felt by the far rail.
 void paintFelt(Canvas& c, const Item& item) {
     const int w = c.width(), h = c.height();
     constexpr Rgba kRim{92, 52, 24, 255};
@@ -226,7 +226,8 @@ void paintFelt(Canvas& c, const Item& item) {
                     lighter(kFelt));
     c.fillRoundRect(inset + 2, inset + 2, w - 2 * inset - 4, h - 2 * inset - 4,
                     std::max(0, h / 2 - inset - 2), kFelt);
-    font::drawFitted(c, labelOf(item), w / 4, h * 3 / 8, w / 2, h / 4, 4, lighter(kFelt));
+    // Near the far rail, clear of what a layout puts in the middle of the table.
+    font::drawFitted(c, labelOf(item), w / 3, inset + 6, w / 3, h / 9, 3, lighter(kFelt));
 }
 
 }  // namespace
