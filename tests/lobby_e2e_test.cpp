@@ -321,6 +321,11 @@ TEST_F(LobbyE2E, DeletingTheCurrentTableLeavesTheNextCurrentPageDetailed) {
     ASSERT_NE(current->getName(), "MakeRoom_Holdem");
     EXPECT_TRUE(current->findByPath("bg_room")->isVisible());
     EXPECT_FALSE(current->findByPath("bg_small")->isVisible());
+    // It is the selected table now, and its seats are asked for.
+    EXPECT_EQ(lobby()->selectedRoomId(), 33u);
+    ASSERT_TRUE(client().advanceUntilSent(OP_CS_ROOM_DETAIL, 2));
+    CPacket asked = client().sent(OP_CS_ROOM_DETAIL).back();
+    EXPECT_EQ(RoomDetailRequest::read(asked)->roomId, 33u);
     // An unknown id changes nothing.
     ASSERT_NO_FATAL_FAILURE(deliver(LobbyDelRoom{999}.packet()));
     EXPECT_THAT(pageRoomIds(), ElementsAre(31u, 33u));

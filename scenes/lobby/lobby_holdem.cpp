@@ -606,14 +606,10 @@ void CLobby_Holdem::DeleteRoom(uint32_t roomId) {
     if (m_SelectedRoomId == roomId) {
         m_SelectedRoomId = 0;
     }
-    const long current = m_RoomPages->getCurrentPageIndex();
-    if (!m_Rooms.empty() && current > 0) {
-        std::shared_ptr<engine::ui::Widget> page =
-            m_RoomPages->getPage(static_cast<size_t>(current));
-        if (page && page->findByPath("bg_room") && !page->findByPath("bg_room")->isVisible()) {
-            showDetailed(*page, true);
-        }
-    }
+    // The page that slid into view is current now: show it detailed and select it as if the
+    // player had turned to it (its seats are asked for the first time it is current).
+    m_CurRoomPage = -1;
+    On_PageTurned_Room();
 }
 
 void CLobby_Holdem::UpdateEnterState() {
