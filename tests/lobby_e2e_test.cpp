@@ -21,6 +21,7 @@
 #include "engine/widgets/text.h"
 #include "engine/widgets/text_field.h"
 #include "net/messages/account_messages.h"
+#include "net/messages/economy_messages.h"
 #include "net/messages/lobby_messages.h"
 #include "net/messages/result_codes.h"
 #include "net/messages/room_messages.h"
@@ -278,6 +279,22 @@ TEST_F(LobbyE2E, TurningToATablePageAsksForItsSeatsOnlyTheFirstTime) {
     }
     EXPECT_THAT(asked, ElementsAre(11u, 12u));
     EXPECT_EQ(client().sendAttempts(OP_CS_ROOM_DETAIL), 2u);
+}
+
+TEST_F(LobbyE2E, TheArrowsBesideThePagesTurnThemAsADragDoes) {
+    ASSERT_NO_FATAL_FAILURE(enterLobby({.channel = 1}));
+    ASSERT_NO_FATAL_FAILURE(deliver(addRooms({tableAt(6, 13, 0, 9)})));
+    ASSERT_TRUE(client().tap("room_prev"));
+    EXPECT_EQ(roomPages()->getCurrentPageIndex(), 0) << "nothing before the first page";
+    ASSERT_TRUE(client().tap("room_next"));
+    EXPECT_EQ(roomPages()->getCurrentPageIndex(), 1);
+    EXPECT_EQ(lobby()->selectedRoomId(), 13u);
+    ASSERT_TRUE(client().advanceUntilSent(OP_CS_ROOM_DETAIL));
+    ASSERT_TRUE(client().tap("room_next"));
+    EXPECT_EQ(roomPages()->getCurrentPageIndex(), 1) << "nothing after the last page";
+    ASSERT_TRUE(client().tap("room_prev"));
+    EXPECT_EQ(roomPages()->getCurrentPageIndex(), 0);
+    EXPECT_EQ(lobby()->selectedRoomId(), 0u);
 }
 
 TEST_F(LobbyE2E, TheSeatDetailsFillThePanelsAndAnEmptiedSeatResetsItsAvatar) {
@@ -799,6 +816,46 @@ TEST_F(LobbyE2E, BalanceMessagesUpdateTheBottomBarOfTheirChannel) {
     EXPECT_EQ(std::dynamic_pointer_cast<engine::ui::Text>(client().find("bottom_cover/safemoney"))
                   ->getString(),
               "30");
+}
+
+TEST_F(LobbyE2E, AvatarsComeFromTheSeatDetailsAndThePhotoMessages) {
+    ASSERT_NO_FATAL_FAILURE(enterLobby({.channel = 1}));
+    ASSERT_NO_FATAL_FAILURE(deliver(addRooms({tableAt(6, 61, 0, 9)})));
+    turnTo(1);
+    RoomDetailSeat unknown = seated(902, "nopic", 10);
+    unknown.avatarKind = -1;
+    unknown.avatarIndex = -1;
+    ASSERT_NO_FATAL_FAILURE(
+        deliver(RoomDetail{.roomId = 61, .seats = {seated(901, "pic", 10), unknown}}.packet()));
+    const engine::Node& detailed = *page(1)->findByPath("bg_room");
+    auto avatarOf = [&](int tag) {
+        return detailed.getChildByTag(tag)->findAs<engine::ui::ImageView>("avatar");
+    };
+    EXPECT_EQ(avatarOf(0)->getTextureName(), "Common/Avatar2/Vedad_avatar_03.png");
+    // The seat without a known picture asks for it.
+    ASSERT_TRUE(client().advanceUntilSent(OP_CS_PROFILE_PHOTO_REQ));
+    CPacket asked = client().sent(OP_CS_PROFILE_PHOTO_REQ).back();
+    EXPECT_EQ(ProfilePhotoRequest::read(asked)->userId, 902u);
+
+    ASSERT_NO_FATAL_FAILURE(
+        deliver(ProfilePhoto{.userId = 902, .kind = 0, .avatarValue = 7}.packet()));
+    EXPECT_EQ(avatarOf(1)->getTextureName(), "Common/Avatar2/Vedad_avatar_07.png");
+    EXPECT_EQ(room(61)->seats[1].avatarIndex, 7);
+    ASSERT_NO_FATAL_FAILURE(
+        deliver(ProfilePhoto{.userId = kOwnId, .kind = 0, .avatarValue = 9}.packet()));
+    EXPECT_EQ(std::dynamic_pointer_cast<engine::ui::ImageView>(client().find("bottom_cover/avatar"))
+                  ->getTextureName(),
+              "Common/Avatar2/Vedad_avatar_09.png");
+    EXPECT_EQ(main().My_Infomation.avatarIndex, 9);
+
+    // Premium and cash go to the bottom bar.
+    EXPECT_FALSE(client().find("bottom_cover/mark_premium")->isVisible());
+    ASSERT_NO_FATAL_FAILURE(deliver(PremiumReply{.level = 1, .secondsLeft = 3600}.packet()));
+    EXPECT_TRUE(client().find("bottom_cover/mark_premium")->isVisible());
+    ASSERT_NO_FATAL_FAILURE(deliver(CashReply{12'345}.packet()));
+    EXPECT_EQ(std::dynamic_pointer_cast<engine::ui::Text>(client().find("bottom_cover/cash"))
+                  ->getString(),
+              "12,345");
 }
 
 TEST_F(LobbyE2E, MaintenanceTimeInTheMoneyReplyOffersOnlyToEndTheApplication) {

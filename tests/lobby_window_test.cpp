@@ -4,7 +4,8 @@
 //   build/tests/pelora_e2e_tests --gtest_also_run_disabled_tests \
 //       --gtest_filter='LobbyWindow.*' PELORA_LOOK_SECONDS=8 PELORA_LOOK_SCREEN=lobby
 // PELORA_LOOK_SCREEN picks what is shown: "lobby" (a table page), "make" (the make-room
-// dialog), "password" (the locked-table dialog), "table" (a joined table not built yet).
+// dialog), "password" (the locked-table dialog), "table" (a joined table not built yet),
+// "bigtwo" (a 2-seat Big Two table).
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,7 @@ TEST(LobbyWindow, DISABLED_ShowsTheLobbyInAWindow) {
     main.My_Infomation.avatarKind = 0;
     main.My_Infomation.avatarIndex = 4;
     main.m_Channel = 1;
+    main.m_GameKind = screen == "bigtwo" ? 7 : 6;
     main.m_GameValues[6] = 12'345'678'901;
     main.m_Flags[3] = 0;
     main.setNextScene(kSceneLobby);
@@ -70,7 +72,33 @@ TEST(LobbyWindow, DISABLED_ShowsTheLobbyInAWindow) {
     client.advance(30);
     auto pages = std::dynamic_pointer_cast<engine::ui::PageView>(client.find("PageView_Room"));
     ASSERT_TRUE(pages);
-    if (screen == "lobby" || screen == "password") {
+    if (screen == "bigtwo") {
+        LobbyRoomRecord two;
+        two.roomId = 9;
+        two.players = 2;
+        two.maxPlayers = 2;
+        two.enterMoney = getRoomEnterMoney(7, 0, 4);
+        two.stakeMoney = getRoomStakeMoney(7, 0, 4);
+        two.enterable = 1;
+        two.seatUserIds = {201, 202};
+        client.send(LobbyAddRoom{{two}}.packet());
+        client.advance(10);
+        pages->scrollToPage(pages->getPageCount() - 1);
+        client.advance(5);
+        client.send(RoomDetail{.roomId = 9,
+                               .seats = {{.userId = 201,
+                                          .nickname = "south",
+                                          .money = 400'000,
+                                          .avatarKind = 0,
+                                          .avatarIndex = 2},
+                                         {.userId = 202,
+                                          .nickname = "north",
+                                          .money = 900'000,
+                                          .avatarKind = 0,
+                                          .avatarIndex = 6}}}
+                        .packet());
+        client.advance(10);
+    } else if (screen == "lobby" || screen == "password") {
         pages->scrollToPage(screen == "lobby" ? 1 : 2);
         client.advance(5);
         RoomDetail detail{.roomId = screen == "lobby" ? 1u : 2u};

@@ -177,7 +177,7 @@ bool CLobby_Holdem::init() {
         main.setVisible_UI(popup::kChatBox, true);
         main.setVisible_UI(popup::kGameTip, true);
     }
-    if (auto* chat = dynamic_cast<CChatLines*>(main.GetUI_Ptr(popup::kChatBox).get())) {
+    if (auto* chat = dynamic_cast<CChatLines*>(main.GetUI(popup::kChatBox).get())) {
         chat->clearChat();
         chat->addGameMessage(kMaintenanceLine, kMaintenanceLineColour);
     }
@@ -658,6 +658,20 @@ void CLobby_Holdem::On_PageTurned_Room() {
         }
     }
     m_CurRoomPage = static_cast<int32_t>(current);
+}
+
+void CLobby_Holdem::On_TouchEvent_PreviousRoom() {
+    const long page = m_RoomPages->getCurrentPageIndex();
+    if (page > 0) {
+        m_RoomPages->scrollToPage(static_cast<size_t>(page - 1));
+    }
+}
+
+void CLobby_Holdem::On_TouchEvent_NextRoom() {
+    const long page = m_RoomPages->getCurrentPageIndex();
+    if (page >= 0 && static_cast<size_t>(page + 1) < m_RoomPages->getPageCount()) {
+        m_RoomPages->scrollToPage(static_cast<size_t>(page + 1));
+    }
 }
 
 void CLobby_Holdem::On_PageTurned_Stake() {

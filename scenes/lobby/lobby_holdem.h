@@ -76,6 +76,9 @@ public:
     void On_TouchEvent_SendMail();
     void On_TouchEvent_Option();
     void On_TouchEvent_Tip();
+    // The arrows beside the room pages turn them as a drag does.
+    void On_TouchEvent_PreviousRoom();
+    void On_TouchEvent_NextRoom();
     void On_PageTurned_Room();
     void On_PageTurned_Stake();
 
@@ -108,6 +111,8 @@ private:
 public:
     static constexpr auto kLayout = layout(
         "Lobby/Layer_Lobby.csb", required(&CLobby_Holdem::m_RoomPages, "PageView_Room"),
+        optionalButton("room_prev", &CLobby_Holdem::On_TouchEvent_PreviousRoom),
+        optionalButton("room_next", &CLobby_Holdem::On_TouchEvent_NextRoom),
         required<engine::ui::Widget>("MakeRoom_Holdem/make_room"),
         required<engine::ui::Widget>("MakeRoom_BigTwo/make_room"),
         required<engine::ui::Widget>("MakeRoom_Baccarat/make_room"),
