@@ -14,6 +14,8 @@ inline constexpr const char* kTextUpdateToEnter = "게임을 업데이트 하셔
 inline constexpr const char* kTextSameIpInRoom = "IP대역이 같은 유저가 방안에 있습니다.";
 // the room master has already entered
 inline constexpr const char* kTextMasterAlreadyIn = "이미 마스터가 들어가 있습니다.";
+// the password typed for the locked table is wrong (the server checks it)
+inline constexpr const char* kTextWrongRoomPassword = "Өрөөний нууц үг буруу байна.";
 // receiving the present failed
 inline constexpr const char* kTextReceiveFailed = "수령에 실패 하였습니다.";
 // the purchase succeeded

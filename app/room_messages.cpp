@@ -46,6 +46,8 @@ void CGameMain::On_JoinRoom(CPacket& packet) {
             showNotice(kTextSameIpInRoom, kGuiEventNone);
         } else if (reply->result == result::kJoinMasterAlreadyIn) {
             showNotice(kTextMasterAlreadyIn, kGuiEventNone);
+        } else if (reply->result == result::kJoinWrongPassword) {
+            showNotice(kTextWrongRoomPassword, kGuiEventNone);
         }
         return;
     }

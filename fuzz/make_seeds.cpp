@@ -154,7 +154,7 @@ void scriptSeeds() {
 
 void fileSeeds(const fs::path& resources) {
     for (const char* layout : {"Loading/Layer_Loading.csb", "UI/MessageBox/Node_MessageBox.csb",
-                               "NotBuilt/Layer_NotBuilt.csb"}) {
+                               "NotBuilt/Layer_PendingTable.csb"}) {
         writeSeed("layout_loader", fs::path(layout).stem().string(), readFile(resources / layout));
     }
     Bytes edition{4};

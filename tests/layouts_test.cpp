@@ -19,7 +19,7 @@
 #include "scenes/entry/loading.h"
 #include "scenes/entry/login_dlg.h"
 #include "scenes/entry/member_join_dlg.h"
-#include "scenes/placeholder/not_built_screen.h"
+#include "scenes/placeholder/pending_table.h"
 #include "ui/layout_binding.h"
 #include "ui/popup_ids.h"
 
@@ -110,11 +110,12 @@ TEST(Layouts, TheRegistryCoversEveryScreenId) {
         EXPECT_TRUE(isKnownSceneId(screen.sceneId)) << screen.sceneId;
         EXPECT_TRUE(ids.insert(screen.sceneId).second) << "twice: " << screen.sceneId;
         EXPECT_FALSE(screen.layouts.empty()) << screen.className;
-        // The factory under an id makes that id's screen, or the not-built-yet screen naming it.
+        // The factory under an id makes that id's screen, or the stand-in of a table whose game is
+        // not built yet, naming it.
         std::shared_ptr<CUI_Base> made = screen.construct();
         ASSERT_NE(made, nullptr) << screen.className;
-        if (auto* notBuilt = dynamic_cast<CNotBuiltScreen*>(made.get())) {
-            EXPECT_EQ(notBuilt->sceneId(), screen.sceneId);
+        if (auto* pending = dynamic_cast<CPendingTable*>(made.get())) {
+            EXPECT_EQ(pending->sceneId(), screen.sceneId);
         } else {
             EXPECT_EQ(made->typeName(), screen.className);
         }

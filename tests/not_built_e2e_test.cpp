@@ -1,7 +1,6 @@
 // The screens that are not built yet, in the whole client: after a logon against the scripted
-// peer the player picks a channel and lands on the lobby's not-built-yet screen, can read it,
-// can touch it, and its button leads back to the login screen. Every other id without a screen
-// does the same.
+// peer, a table whose game is not built yet names itself, can be read and touched, and its
+// button leaves the room: the server's leave notice for the player opens the lobby.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,8 +8,9 @@
 #include "app/game_main.h"
 #include "app/scene_ids.h"
 #include "engine/widgets/text.h"
+#include "net/messages/table_messages.h"
 #include "net/opcodes.h"
-#include "scenes/placeholder/not_built_screen.h"
+#include "scenes/placeholder/pending_table.h"
 #include "tests/client_harness.h"
 #include "tests/entry_messages.h"
 #include "ui/popup_ids.h"
@@ -33,67 +33,39 @@ bool loginFormShown(const ClientHarness& client) {
            client.popup(popup::kLogIn)->isVisible();
 }
 
-TEST(NotBuiltE2E, AfterLogonAChannelLeadsToTheLobbyThatSaysItIsNotBuiltAndLeadsBackToLogin) {
-    harness::ScriptedAccount account;
-    account.id = "player07";
-    account.password = "s3cret7";
-    ClientOptions options;
-    options.savedId = account.id;
-    options.savedPassword = account.password;
-    ClientHarness client(options);
-    harness::serveLogon(client, account);
-
-    ASSERT_TRUE(client.advanceUntilSent(OP_CS_VERSION_CHECK)) << client.describe();
-    client.send(entry_messages::versionCheck(kEdition4ClientVersion));
-    ASSERT_TRUE(client.advanceUntil([&] { return client.main().m_CurSceneId == kSceneChannel; }))
-        << client.describe();
-    ASSERT_TRUE(client.tap("holdem_ch_0")) << client.describe();
-    ASSERT_TRUE(client.advanceUntil([&] { return client.main().m_CurSceneId == kSceneLobby; }))
-        << client.describe();
-
-    auto* screen = dynamic_cast<CNotBuiltScreen*>(client.main().GetCurrentScene());
-    ASSERT_NE(screen, nullptr) << client.describe();
-    EXPECT_EQ(textAt(client, "panel/title"), "Lobby");
-    EXPECT_EQ(textAt(client, "panel/message"),
-              "This screen is not built yet (scene 4, CLobby_Holdem).");
-    EXPECT_THAT(client.screenDump(), HasSubstr("BACK TO LOGIN"));
-    bool logged = false;
-    for (const std::string& line : client.logLines()) {
-        logged |= line == "CNotBuiltScreen: scene 4 (CLobby_Holdem) is not built yet";
-    }
-    EXPECT_TRUE(logged);
-
-    // The change of game locked input; this screen gives it back, so the button answers.
-    ASSERT_TRUE(client.tap("panel/back")) << client.describe();
-    ASSERT_TRUE(client.advanceUntil([&] { return loginFormShown(client); })) << client.describe();
-}
-
-TEST(NotBuiltE2E, EveryScreenIdWithoutAScreenShowsItsNameAndAWayBack) {
+// A table whose game is not built yet: the player really is in the room, so the way back is the
+// room exit, and the server's leave notice for the player's own id opens the lobby.
+TEST(NotBuiltE2E, EveryTableWithoutItsGameNamesItAndLeavesTheRoomToTheLobby) {
     ClientHarness client;
     ASSERT_TRUE(client.advanceUntilSent(OP_CS_VERSION_CHECK)) << client.describe();
     client.send(entry_messages::versionCheck(kEdition4ClientVersion));
     ASSERT_TRUE(client.advanceUntil([&] { return loginFormShown(client); })) << client.describe();
+    client.main().My_Infomation.userId = 4711;
+    client.main().m_Channel = 1;
 
     const struct {
         int id;
-        const char* title;
+        const char* game;
         const char* className;
-    } screens[] = {{kSceneLobby, "Lobby", "CLobby_Holdem"},
-                   {kSceneHoldem, "Hold'em table", "CRoom_Holdem"},
-                   {kSceneBigTwo, "Big Two table", "CRoom_BigTwo"},
-                   {kSceneBaccarat, "Baccarat table", "CRoom_Baccarat"},
-                   {kSceneBlackjack, "Blackjack table", "CRoom_Blackjack"}};
-    for (const auto& s : screens) {
-        SCOPED_TRACE(s.className);
-        // As a request that expects a reply leaves it.
+    } tables[] = {{kSceneHoldem, "Hold'em table", "CRoom_Holdem"},
+                  {kSceneBigTwo, "Big Two table", "CRoom_BigTwo"},
+                  {kSceneBaccarat, "Baccarat table", "CRoom_Baccarat"},
+                  {kSceneBlackjack, "Blackjack table", "CRoom_Blackjack"}};
+    size_t exits = 0;
+    for (const auto& t : tables) {
+        SCOPED_TRACE(t.className);
+        // As a join request leaves it.
         client.main().SetInputEnable(false);
-        client.main().setNextScene(s.id);
-        ASSERT_TRUE(client.advanceUntil([&] { return client.main().m_CurSceneId == s.id; }));
-        EXPECT_EQ(textAt(client, "panel/title"), s.title);
-        EXPECT_THAT(textAt(client, "panel/message"), HasSubstr(s.className));
-        EXPECT_FALSE(client.popup(popup::kLogIn)->isVisible()) << "the switch closed the form";
+        client.main().setNextScene(t.id);
+        ASSERT_TRUE(client.advanceUntil([&] { return client.main().m_CurSceneId == t.id; }));
+        ASSERT_NE(dynamic_cast<CPendingTable*>(client.main().GetCurrentScene()), nullptr);
+        EXPECT_THAT(textAt(client, "panel/title"), HasSubstr(t.game));
+        EXPECT_THAT(textAt(client, "panel/message"), HasSubstr(t.className));
+        EXPECT_THAT(client.screenDump(), HasSubstr("BACK TO LOBBY"));
         ASSERT_TRUE(client.tap("panel/back")) << client.describe();
-        ASSERT_TRUE(client.advanceUntil([&] { return loginFormShown(client); }))
+        ASSERT_TRUE(client.advanceUntilSent(OP_CS_ROOM_EXIT, ++exits)) << client.describe();
+        client.send(RoomUserLeave{.userId = 4711}.packet());
+        ASSERT_TRUE(client.advanceUntil([&] { return client.main().m_CurSceneId == kSceneLobby; }))
             << client.describe();
     }
 }

@@ -15,9 +15,11 @@
 #include "engine/platform/test_temp_dir.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/text.h"
+#include "net/messages/game_kinds.h"
 #include "net/opcodes.h"
 #include "net/wire_trace.h"
 #include "rules/money_text.h"
+#include "scenes/lobby/lobby_holdem.h"
 #include "server/account_admin.h"
 #include "server/game_server.h"
 #include "server/server_config.h"
@@ -202,9 +204,9 @@ TEST_F(RealServerE2E, ANewPlayerSignsUpThenLogsOnWithTheNewAccount) {
     EXPECT_TRUE(client.whereInTheClear(password).empty());
 }
 
-// The channel screen is not built yet: the player reads so and goes back to the login screen,
-// whose form takes input again.
-TEST_F(RealServerE2E, TheChannelLeadsToTheNotBuiltLobbyAndBackToTheLoginForm) {
+// A channel leads to its lobby, which lists the tables the server seeds, and the lobby's back
+// button leads to the channel screen again, whose buttons answer.
+TEST_F(RealServerE2E, TheChannelLeadsToTheLobbyAndItsBackButtonToTheChannelAgain) {
     ASSERT_EQ(server_.addAccount("player03", "Third", "third-pass"), "");
     const uint16_t port = server_.start();
     ClientHarness client(savedLoginAgainst(port, "player03", "third-pass"));
@@ -215,22 +217,23 @@ TEST_F(RealServerE2E, TheChannelLeadsToTheNotBuiltLobbyAndBackToTheLoginForm) {
     ASSERT_TRUE(client.advanceUntil([&] { return client.tap("holdem_ch_0"); }))
         << client.describe();
     ASSERT_TRUE(client.advanceUntil([&] {
-        return client.main().m_CurSceneId == kSceneLobby && client.find("panel/back");
+        auto* lobby = dynamic_cast<CLobby_Holdem*>(client.main().GetCurrentScene());
+        return lobby != nullptr && !lobby->rooms().empty();
     })) << client.describe();
-    EXPECT_NE(client.screenDump().find("not built yet"), std::string::npos) << client.describe();
 
-    ASSERT_TRUE(client.advanceUntil([&] { return client.tap("panel/back"); })) << client.describe();
+    ASSERT_TRUE(client.advanceUntil([&] { return client.tap("top_cover/back"); }))
+        << client.describe();
     ASSERT_TRUE(client.advanceUntil([&] {
-        auto form = client.popup(popup::kLogIn);
-        return client.main().m_CurSceneId == kSceneLogin && form && form->isVisible();
+        return client.main().m_CurSceneId == kSceneChannel && client.find("bigtwo_ch_1");
     })) << client.describe();
-    // And the player logs on again from the form, on the same connection.
-    ASSERT_TRUE(client.typeInPopup(popup::kLogIn, "edit_ID", "player03")) << client.describe();
-    ASSERT_TRUE(client.typeInPopup(popup::kLogIn, "edit_PWD", "third-pass"));
-    ASSERT_TRUE(client.tapInPopup(popup::kLogIn, "login"));
+    ASSERT_TRUE(client.advanceUntil([&] { return client.tap("bigtwo_ch_1"); }))
+        << client.describe();
     ASSERT_TRUE(client.advanceUntil([&] {
-        return client.main().m_CurSceneId == kSceneChannel && client.find("holdem_ch_0");
+        auto* lobby = dynamic_cast<CLobby_Holdem*>(client.main().GetCurrentScene());
+        return lobby != nullptr && !lobby->rooms().empty();
     })) << client.describe();
+    EXPECT_EQ(client.main().m_GameKind, kGameBigTwo);
+    EXPECT_EQ(client.main().m_Channel, 1);
 }
 
 // The channel screen after a real logon shows the name and the balances the server keeps.

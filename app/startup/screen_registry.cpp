@@ -10,7 +10,10 @@
 #include "scenes/entry/login_dlg.h"
 #include "scenes/entry/login_scene.h"
 #include "scenes/entry/member_join_dlg.h"
-#include "scenes/placeholder/not_built_screen.h"
+#include "scenes/lobby/enter_secret_room.h"
+#include "scenes/lobby/lobby_holdem.h"
+#include "scenes/lobby/make_room_dlg.h"
+#include "scenes/placeholder/pending_table.h"
 #include "ui/game_message_box.h"
 #include "ui/popup_ids.h"
 
@@ -20,13 +23,13 @@ template <const auto&... Specs>
 inline constexpr std::array<LayoutContract, sizeof...(Specs)> kContracts = {
     layoutContractOf<Specs>()...};
 
-// A screen id whose screen is not built yet: a plain screen that says so and leads back.
-ScreenEntry notBuilt(int32_t id, std::string_view className, const char* title) {
+// A table screen whose game is not built yet: it names the table and leads back to the lobby.
+ScreenEntry pendingTable(int32_t id, std::string_view className, const char* gameName) {
     return {id, className,
-            [id, className, title] {
-                return std::make_shared<CNotBuiltScreen>(id, std::string(className), title);
+            [id, className, gameName] {
+                return std::make_shared<CPendingTable>(id, std::string(className), gameName);
             },
-            kContracts<CNotBuiltScreen::kLayout>};
+            kContracts<CPendingTable::kLayout>};
 }
 
 }  // namespace
@@ -39,11 +42,12 @@ std::span<const ScreenEntry> builtinScreens() {
          kContracts<CLogInScene::kLayout>},
         {kSceneChannel, "CChannel_Holdem", [] { return std::make_shared<CChannel_Holdem>(); },
          kContracts<CChannel_Holdem::kLayout, CChannel_Holdem::kMyInfoLayout>},
-        notBuilt(kSceneLobby, "CLobby_Holdem", "Lobby"),
-        notBuilt(kSceneHoldem, "CRoom_Holdem", "Hold'em table"),
-        notBuilt(kSceneBigTwo, "CRoom_BigTwo", "Big Two table"),
-        notBuilt(kSceneBaccarat, "CRoom_Baccarat", "Baccarat table"),
-        notBuilt(kSceneBlackjack, "CRoom_Blackjack", "Blackjack table"),
+        {kSceneLobby, "CLobby_Holdem", [] { return std::make_shared<CLobby_Holdem>(); },
+         kContracts<CLobby_Holdem::kLayout>},
+        pendingTable(kSceneHoldem, "CRoom_Holdem", "Hold'em table"),
+        pendingTable(kSceneBigTwo, "CRoom_BigTwo", "Big Two table"),
+        pendingTable(kSceneBaccarat, "CRoom_Baccarat", "Baccarat table"),
+        pendingTable(kSceneBlackjack, "CRoom_Blackjack", "Blackjack table"),
     };
     return screens;
 }
@@ -58,6 +62,11 @@ std::span<const PopupEntry> builtinPopups() {
          kContracts<CChatBox::kLayout>},
         {popup::kMessageBox, "CGameMessageBox", [] { return std::make_shared<CGameMessageBox>(); },
          kContracts<CGameMessageBox::kLayout>},
+        {popup::kMakeRoom, "CMakeRoom", [] { return std::make_shared<CMakeRoom>(); },
+         kContracts<CMakeRoom::kLayout>},
+        {popup::kEnterSecretRoom, "CEnterSecretRoom",
+         [] { return std::make_shared<CEnterSecretRoom>(); },
+         kContracts<CEnterSecretRoom::kLayout>},
     };
     return popups;
 }

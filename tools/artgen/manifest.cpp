@@ -32,6 +32,7 @@ constexpr KindEntry kKinds[] = {
     {"effect", Kind::Effect},
     {"male-voice", Kind::MaleVoice},
     {"female-voice", Kind::FemaleVoice},
+    {"felt", Kind::Felt},
 };
 
 // What the speech synthesiser is given: plain words, nothing it could read as markup.

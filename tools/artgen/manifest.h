@@ -22,6 +22,7 @@ enum class Kind {
     Effect,       // a synthesised effect; the label names its style (sound_synth.h)
     MaleVoice,    // the label spoken by the speech synthesiser's male voice
     FemaleVoice,  // and by its female voice
+    Felt,         // a card table seen from above
 };
 
 // The kinds written as WAV files rather than pictures.

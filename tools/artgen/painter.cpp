@@ -210,6 +210,26 @@ void paintAvatar(Canvas& c, const Item& item) {
     font::drawFitted(c, labelOf(item), w / 8, h / 4, w * 3 / 4, h / 2, 7, kBlack);
 }
 
+// A card table seen from above: a wooden rim round a green felt oval, a thin line where the
+// cards are dealt, and the game's name on the felt by the far rail.
+void paintFelt(Canvas& c, const Item& item) {
+    const int w = c.width(), h = c.height();
+    constexpr Rgba kRim{92, 52, 24, 255};
+    constexpr Rgba kRimEdge{60, 32, 14, 255};
+    constexpr Rgba kFelt{24, 110, 58, 255};
+    const int rim = std::max(2, h / 14);
+    c.fillRoundRect(0, 0, w, h, h / 2, kRimEdge);
+    c.fillRoundRect(2, 2, w - 4, h - 4, std::max(0, h / 2 - 2), kRim);
+    c.fillRoundRect(rim, rim, w - 2 * rim, h - 2 * rim, std::max(0, h / 2 - rim), kFelt);
+    const int inset = rim * 3;
+    c.fillRoundRect(inset, inset, w - 2 * inset, h - 2 * inset, std::max(0, h / 2 - inset),
+                    lighter(kFelt));
+    c.fillRoundRect(inset + 2, inset + 2, w - 2 * inset - 4, h - 2 * inset - 4,
+                    std::max(0, h / 2 - inset - 2), kFelt);
+    // Near the far rail, clear of what a layout puts in the middle of the table.
+    font::drawFitted(c, labelOf(item), w / 3, inset + 6, w / 3, h / 9, 3, lighter(kFelt));
+}
+
 }  // namespace
 
 int cardCodeOfFrame(int frame) {
@@ -260,6 +280,8 @@ Size pictureSize(const Item& item) {
         case Kind::Card:
         case Kind::Cover:
             return {80, 110};
+        case Kind::Felt:
+            return {640, 300};
         case Kind::Box:
         case Kind::Sound:
         case Kind::Effect:
@@ -300,6 +322,9 @@ Canvas paint(const Item& item) {
             break;
         case Kind::Card:
             paintCard(c, item);
+            break;
+        case Kind::Felt:
+            paintFelt(c, item);
             break;
         case Kind::Sound:
         case Kind::Effect:
