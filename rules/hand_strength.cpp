@@ -1,5 +1,6 @@
 #include "rules/hand_strength.h"
 
+#include <array>
 #include <bit>
 
 #include "rules/card.h"
@@ -11,28 +12,50 @@
 
 namespace {
 
-constexpr uint64_t kNotACard = uint64_t{1} << 63;  // stands for every code above 51
-// Each suit counts in its own nibble from 3 up, so a fifth card of a suit sets the nibble's top.
-constexpr uint32_t kSuitCountsStart = 0x3333;
-constexpr uint32_t kFiveOfASuit = 0x8888;
+// Per code, what it adds to the tally: one to its rank's nibble (bits 0 to 51) and one to its
+// suit's 3-bit counter (bits 52 to 63); and its bit among the cards. Every byte that is not a
+// card adds nothing but the bit kNotACard, so a hand holding one is never looked up.
+constexpr uint64_t kNotACard = uint64_t{1} << 63;
+constexpr int kSuitCountsShift = 52;
+constexpr RankCounts kRankCountsMask = (uint64_t{1} << kSuitCountsShift) - 1;
 constexpr int kMostCards = 7;
+
+struct CodeTables {
+    std::array<uint64_t, 256> counts{};
+    std::array<uint64_t, 256> bit{};
+    constexpr CodeTables() {
+        for (unsigned code = 0; code < 256; ++code) {
+            if (isCardCode(static_cast<int>(code))) {
+                counts[code] = uint64_t{1} << (4 * (code / kSuitCount)) |
+                               uint64_t{1} << (kSuitCountsShift + 3 * (code % kSuitCount));
+                bit[code] = uint64_t{1} << code;
+            } else {
+                bit[code] = kNotACard;
+            }
+        }
+    }
+};
+constexpr CodeTables kCodeTables;
 
 struct Tally {
     uint64_t cards = 0;    // bit `code` for each card, kNotACard for anything else
     uint64_t repeats = 0;  // bits seen twice
-    RankCounts counts = 0;
-    uint32_t suits = kSuitCountsStart;
+    uint64_t counts = 0;   // rank counts, then suit counts
 
-    void add(unsigned code) {
-        const uint64_t bit = code < kCardCount ? uint64_t{1} << code : kNotACard;
+    void add(uint8_t code) {
+        const uint64_t bit = kCodeTables.bit[code];
         repeats |= cards & bit;
         cards |= bit;
-        // Anything that is not a card lands in a nibble of its own; such a tally is never looked
-        // up (see distinctCards()).
-        counts += RankCounts{1} << (4 * ((code / kSuitCount) & 0xF));
-        suits += 1u << (4 * (code % kSuitCount));
+        counts += kCodeTables.counts[code];
     }
     bool distinctCards() const { return (repeats | (cards & kNotACard)) == 0; }
+
+    // Bit 3s + 2 set when suit s holds five cards or more (a 3-bit count of 5, 6 or 7).
+    uint32_t fiveOfASuit() const {
+        const auto suits = static_cast<uint32_t>(counts >> kSuitCountsShift);
+        constexpr uint32_t kFours = 0b100100100100;
+        return suits & ((suits << 1) | (suits << 2)) & kFours;
+    }
 };
 
 // The ranks of one suit, packed: card bits suit, suit + 4, ..., suit + 48 to bits 0 to 12.
@@ -47,11 +70,11 @@ uint32_t ranksOfSuit(uint64_t cards, int suit) {
 
 // Five to seven distinct cards.
 HandStrength strengthOf(const Tally& tally, const StrengthTables& tables) {
-    const uint32_t flush = tally.suits & kFiveOfASuit;
+    const uint32_t flush = tally.fiveOfASuit();
     if (flush != 0) {
-        return tables.suited(ranksOfSuit(tally.cards, std::countr_zero(flush) / 4));
+        return tables.suited(ranksOfSuit(tally.cards, std::countr_zero(flush) / 3));
     }
-    return tables.unsuited(tally.counts);
+    return tables.unsuited(tally.counts & kRankCountsMask);
 }
 
 // Hands with repeats or codes that are not cards: the first seven distinct cards count.
