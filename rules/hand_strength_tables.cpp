@@ -146,11 +146,6 @@ HandStrength strengthOfSuited(uint32_t ranks) {
     return pack(StrengthCategory::kFlush, best);
 }
 
-const StrengthTables& StrengthTables::instance() {
-    static const StrengthTables tables;
-    return tables;
-}
-
 StrengthTables::StrengthTables() {
     for (uint32_t ranks = 0; ranks <= kRankMask; ++ranks) {
         suited_[ranks] = std::popcount(ranks) >= 5 ? strengthOfSuited(ranks) : 0;

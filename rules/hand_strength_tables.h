@@ -11,10 +11,8 @@
 #include <array>
 #include <cstdint>
 
+#include "rules/card_tally.h"
 #include "rules/hand_strength.h"
-
-// The number of cards of each rank, rank r in bits 4r to 4r+3.
-using RankCounts = uint64_t;
 
 // What the tables hold, also used by the tests: the best five cards of five to seven cards with
 // these counts (at most four per rank) when no five share a suit.
@@ -24,7 +22,17 @@ HandStrength strengthOfSuited(uint32_t ranks);
 
 class StrengthTables {
 public:
-    static const StrengthTables& instance();
+    // Built by the first caller; later calls cost one check of the guard.
+    static const StrengthTables& instance() {
+        static const StrengthTables tables;
+        return tables;
+    }
+
+    // Five to seven distinct cards.
+    HandStrength strengthOf(const CardTally& tally) const {
+        const int flushSuit = tally.fiveOfASuit();
+        return flushSuit >= 0 ? suited(tally.ranksOfSuit(flushSuit)) : unsuited(tally.rankCounts());
+    }
 
     HandStrength suited(uint32_t ranks) const { return suited_[ranks & kRankMask]; }
 
