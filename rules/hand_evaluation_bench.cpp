@@ -61,8 +61,6 @@ void BM_CheckMadePoker(benchmark::State& state) {
     std::vector<int> madeCards, madeRanks;
     madeCards.reserve(5);
     madeRanks.reserve(5);
-    // The first call builds the evaluator's tables, once per process; every call after it counts.
-    CheckMade_Poker(pool[0], &madeCards, &madeRanks, kGameTypeHoldem);
     size_t next = 0;
     const long allocationsBefore = g_allocations.load();
     for (auto _ : state) {

@@ -88,8 +88,8 @@ uint64_t splitMix64(uint64_t& state) {
     return z ^ (z >> 31);
 }
 
-}  // namespace
-
+// The best five cards of five to seven cards with these counts (at most four per rank) when no
+// five share a suit.
 HandStrength strengthOfUnsuited(RankCounts counts) {
     const uint32_t present = ranksWith(counts, 1);
     const uint32_t pairs = ranksWith(counts, 2);  // two or more
@@ -136,6 +136,7 @@ HandStrength strengthOfUnsuited(RankCounts counts) {
     return pack(StrengthCategory::kHighCard, ranks);
 }
 
+// The best straight flush or flush among the ranks of one suit (five or more bits set).
 HandStrength strengthOfSuited(uint32_t ranks) {
     const int top = straightTop(ranks);
     if (top >= 0) {
@@ -146,13 +147,15 @@ HandStrength strengthOfSuited(uint32_t ranks) {
     return pack(StrengthCategory::kFlush, best);
 }
 
+}  // namespace
+
 StrengthTables::StrengthTables() {
     for (uint32_t ranks = 0; ranks <= kRankMask; ++ranks) {
         suited_[ranks] = std::popcount(ranks) >= 5 ? strengthOfSuited(ranks) : 0;
     }
-    // A seeded search for a multiplier under which the counts spread without a collision
-    // inside one bucket; the first few candidates do.
-    uint64_t seed = 0x5EED5CA1Eu;
+    // A seeded search for a multiplier under which every bucket finds free slots; with this
+    // seed the first candidate does (about 20 ms in a release build).
+    uint64_t seed = 0x5EED5CA1Du;
     for (int attempt = 0; attempt < 64; ++attempt) {
         if (tryPerfectHash(splitMix64(seed) | 1u)) {
             return;

@@ -14,12 +14,6 @@
 #include "rules/card_tally.h"
 #include "rules/hand_strength.h"
 
-// What the tables hold, also used by the tests: the best five cards of five to seven cards with
-// these counts (at most four per rank) when no five share a suit.
-HandStrength strengthOfUnsuited(RankCounts counts);
-// The best straight flush or flush among the ranks of one suit (five or more bits set).
-HandStrength strengthOfSuited(uint32_t ranks);
-
 class StrengthTables {
 public:
     // Built by the first caller; later calls cost one check of the guard.
