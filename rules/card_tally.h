@@ -1,10 +1,8 @@
 #pragma once
 // A hand summed up card by card in three registers: a bit per card code, the count of each rank
-// and the count of each suit. The hand evaluators read everything they need from these: which
-// suits a rank holds (four bits of the card bits), how many cards a rank or a suit has, and
-// whether a code came twice or was no card at all.
+// and the count of each suit. The strength tables read all they need from these: the rank
+// counts, the ranks of a suit that holds five, and whether a code came twice or was no card.
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -41,22 +39,18 @@ inline constexpr CodeTable kCodes{};
 
 class CardTally {
 public:
-    // Any int: what is not a card code sets the no-card bit and counts nowhere.
-    void add(int code) {
-        // Clamped rather than branched on: every index from 52 up reads as no card.
-        const unsigned index = std::min(static_cast<unsigned>(code), unsigned{kCardCount});
-        add(kCodes.bit[index], kCodes.counts[index]);
+    // What is not a card code sets the no-card bit and counts nowhere.
+    void add(uint8_t code) {
+        const uint64_t bit = kCodes.bit[code];
+        repeats_ |= cards_ & bit;
+        cards_ |= bit;
+        counts_ += kCodes.counts[code];
     }
-    void add(uint8_t code) { add(kCodes.bit[code], kCodes.counts[code]); }
 
     // True when every code added was a card and none came twice.
     bool distinctCards() const { return (repeats_ | (cards_ & kNotACard)) == 0; }
 
-    // Bit rank * 4 + suit per card.
-    uint64_t cards() const { return cards_; }
-    bool holds(int code) const { return (cards_ >> code & 1u) != 0; }
-    // The suits held in a rank, bit s for suit s.
-    unsigned suitsOf(int rank) const { return static_cast<unsigned>(cards_ >> (4 * rank)) & 0xFu; }
+    bool holds(uint8_t code) const { return (kCodes.bit[code] & cards_) != 0; }
 
     RankCounts rankCounts() const { return counts_ & kRankCountsMask; }
 
@@ -83,12 +77,6 @@ private:
     static constexpr int kSuitCountsShift = card_tally_detail::kSuitCountsShift;
     static constexpr RankCounts kRankCountsMask = (uint64_t{1} << kSuitCountsShift) - 1;
     static constexpr const card_tally_detail::CodeTable& kCodes = card_tally_detail::kCodes;
-
-    void add(uint64_t bit, uint64_t counts) {
-        repeats_ |= cards_ & bit;
-        cards_ |= bit;
-        counts_ += counts;
-    }
 
     uint64_t cards_ = 0;
     uint64_t repeats_ = 0;  // card bits seen twice
