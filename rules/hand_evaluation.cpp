@@ -1,5 +1,7 @@
 #include "rules/hand_evaluation.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 
@@ -26,9 +28,36 @@ RankSet straightTops(RankSet set) {
     return set & (set << 1) & (set << 2) & (set << 3) & (set << 4);
 }
 
+// Per code (52 standing for anything that is not a card): its bit in the suits' rank fields
+// (16 bits per suit), its bit among the cards, and one for its suit's counter.
+struct CodeBits {
+    uint64_t inSuit;
+    uint64_t card;
+    uint32_t suitCount;
+};
+
+struct CodeTable {
+    std::array<CodeBits, kCardCount + 1> code{};
+    constexpr CodeTable() {
+        for (int c = 0; c < kCardCount; ++c) {
+            code[c] = {uint64_t{1} << ((c % kSuitCount) * 16 + c / kSuitCount), uint64_t{1} << c,
+                       1u << (4 * (c % kSuitCount))};
+        }
+    }
+};
+constexpr CodeTable kCodeTable;
+
+// Up to seven codes the suit counters (4 bits each, from 3) cannot overflow; they count repeats
+// too, so they only rule a flush out, and a hand they do not rule out is counted exactly.
+constexpr size_t kMostCodesCounted = 7;
+constexpr uint32_t kSuitCountersStart = 0x3333;
+constexpr uint32_t kFiveInASuit = 0x8888;
+
 struct HandBits {
     RankSet suit[kSuitCount] = {};
-    int suitCount[kSuitCount] = {};
+    int suitCount[kSuitCount] = {};  // left at 0 when no suit can hold five
+    bool mayHoldFiveOfASuit = false;
+    uint64_t cards = 0;       // bit rank * 4 + suit
     RankSet present = 0;      // ranks with at least one card
     RankSet pairOrMore = 0;   // ranks with 2 or more cards
     RankSet threeOrMore = 0;  // ranks with 3 or more cards
@@ -36,40 +65,64 @@ struct HandBits {
 
     explicit HandBits(const std::vector<int>& codes) {
         // One 16-bit field of ranks per suit, all in one register: a repeated code sets its bit
-        // again, and the loop carries nothing but one OR from card to card.
+        // again, and the loop carries nothing but ORs and an add from card to card. The usual
+        // sizes get a loop of fixed length, which the compiler unrolls.
         uint64_t bySuit = 0;
-        for (int code : codes) {
-            const auto c = static_cast<unsigned>(code);
-            if (c < static_cast<unsigned>(kCardCount)) {
-                bySuit |= uint64_t{1} << ((c % kSuitCount) * 16 + c / kSuitCount);
-            }
+        uint32_t suitCounters = kSuitCountersStart;
+        const auto add = [&](int code) {
+            const CodeBits& bits =
+                kCodeTable.code[std::min(static_cast<unsigned>(code), unsigned{kCardCount})];
+            bySuit |= bits.inSuit;
+            cards |= bits.card;
+            suitCounters += bits.suitCount;
+        };
+        const auto addFixed = [&]<size_t N>() {
+            for (size_t i = 0; i < N; ++i) add(codes[i]);
+        };
+        switch (codes.size()) {
+            case 5:
+                addFixed.template operator()<5>();
+                break;
+            case 6:
+                addFixed.template operator()<6>();
+                break;
+            case 7:
+                addFixed.template operator()<7>();
+                break;
+            default:
+                for (int code : codes) add(code);
+                break;
         }
-        // Population count of every 16-bit field at once.
+        for (int s = 0; s < kSuitCount; ++s) {
+            suit[s] = static_cast<RankSet>(bySuit >> (16 * s)) & 0x1FFFu;
+        }
+        mayHoldFiveOfASuit = codes.size() > kMostCodesCounted || (suitCounters & kFiveInASuit) != 0;
+        if (mayHoldFiveOfASuit) {
+            countSuits(bySuit);
+        }
+        const RankSet a = suit[0], b = suit[1], c = suit[2], d = suit[3];
+        present = a | b | c | d;
+        const RankSet ab = a & b, cd = c & d;
+        pairOrMore = ab | cd | ((a | b) & (c | d));
+        threeOrMore = (ab & (c | d)) | (cd & (a | b));
+        four = ab & cd;
+    }
+
+    // Population count of every 16-bit field at once.
+    void countSuits(uint64_t bySuit) {
         uint64_t counts = bySuit - ((bySuit >> 1) & 0x5555555555555555u);
         counts = (counts & 0x3333333333333333u) + ((counts >> 2) & 0x3333333333333333u);
         counts = (counts + (counts >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
         counts = (counts + (counts >> 8)) & 0x00FF00FF00FF00FFu;
         for (int s = 0; s < kSuitCount; ++s) {
-            suit[s] = static_cast<RankSet>(bySuit >> (16 * s)) & 0x1FFFu;
             suitCount[s] = static_cast<int>(counts >> (16 * s)) & 0xFF;
         }
-        const RankSet a = suit[0], b = suit[1], c = suit[2], d = suit[3];
-        present = a | b | c | d;
-        pairOrMore = (a & b) | (a & c) | (a & d) | (b & c) | (b & d) | (c & d);
-        threeOrMore = (a & b & (c | d)) | (c & d & (a | b));
-        four = a & b & c & d;
     }
 
     // The suits held in one rank, bit s for suit s.
-    unsigned suitsOf(int rank) const {
-        return (suit[0] >> rank & 1u) | (suit[1] >> rank & 1u) << 1 | (suit[2] >> rank & 1u) << 2 |
-               (suit[3] >> rank & 1u) << 3;
-    }
+    unsigned suitsOf(int rank) const { return static_cast<unsigned>(cards >> (4 * rank)) & 0xFu; }
     int lowestCodeOf(int rank) const { return rank * kSuitCount + std::countr_zero(suitsOf(rank)); }
-    int highestCode() const {
-        const int rank = highestRank(present);
-        return rank * kSuitCount + std::bit_width(suitsOf(rank)) - 1;
-    }
+    int highestCode() const { return std::bit_width(cards) - 1; }
 };
 
 // The result under construction: fixed arrays, copied into the caller's vectors once.
@@ -113,6 +166,9 @@ int firstSuitHolding(const HandBits& hand, RankSet ranks) {
 }
 
 int firstSuitWithFive(const HandBits& hand) {
+    if (!hand.mayHoldFiveOfASuit) {
+        return -1;
+    }
     for (int s = 0; s < kSuitCount; ++s) {
         if (hand.suitCount[s] >= 5) {
             return s;
@@ -281,6 +337,19 @@ int classify(const HandBits& hand, int gameType, MadeHand& made) {
     return kHandHighCard;
 }
 
+// The list is sized first and then written through a loop of fixed length: a copy of a varying
+// length becomes a call to memmove that costs about as much as naming the hand. resize() keeps
+// the vector's storage once it has held five entries.
+void copyOut(const int (&from)[5], int count, std::vector<int>& to) {
+    to.resize(static_cast<size_t>(count));
+    int* out = to.data();
+    for (int i = 0; i < 5; ++i) {
+        if (i < count) {
+            out[i] = from[i];
+        }
+    }
+}
+
 }  // namespace
 
 int CheckMade_Poker(const std::vector<int>& cards, std::vector<int>* madeCards,
@@ -288,12 +357,11 @@ int CheckMade_Poker(const std::vector<int>& cards, std::vector<int>* madeCards,
     const HandBits hand(cards);
     MadeHand made;
     const int category = classify(hand, gameType, made);
-    // assign() keeps the vector's storage when it is large enough.
     if (madeCards != nullptr) {
-        madeCards->assign(made.cards, made.cards + made.cardCount);
+        copyOut(made.cards, made.cardCount, *madeCards);
     }
     if (madeRanks != nullptr) {
-        madeRanks->assign(made.ranks, made.ranks + made.rankCount);
+        copyOut(made.ranks, made.rankCount, *madeRanks);
     }
     return category;
 }

@@ -1,9 +1,11 @@
-// Checks CheckMade_Poker over every five-card hand and a seeded sample of six- and seven-card
-// hands against two independent evaluators written here:
+// Checks CheckMade_Poker and evaluateStrength over every five-card hand and a seeded sample of
+// six- and seven-card hands against two independent evaluators written here:
 //  - a brute-force ranker (the best of all five-card subsets, standard poker order), which says
 //    what a poker player would call the hand and which ranks name it;
 //  - a step-by-step transcription of the classification rules the tables were built on, which
 //    fixes madeCards, madeRanks and the Big Two rules for every hand those rules name correctly.
+// The strength must equal the brute force's ranking spelled out in its own format (so two hands
+// compare alike under both) and fall in the category CheckMade_Poker names for Hold'em.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,10 +14,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "rules/hand_evaluation.h"
+#include "rules/hand_strength.h"
 
 namespace {
 
@@ -213,6 +217,43 @@ Naming nameOf(uint32_t best) {
             return {top == 12 ? 14 : 12, fiveFrom(top)};
     }
     return {-1, RankList{}};
+}
+
+// The brute force's ranking in the strength's format: the deciding ranks each written out as
+// often as the five cards hold them (its classes count in the strength's order).
+HandStrength strengthOf(uint32_t best) {
+    const auto cls = static_cast<PokerClass>(best >> 20);
+    int ranks[5];
+    if (cls == kStraightClass || cls == kStraightFlushClass) {
+        const int top = tieRank(best, 0);
+        for (int i = 0; i < 5; ++i) ranks[i] = top == 3 ? (i < 4 ? 3 - i : 12) : top - i;
+    } else {
+        // The size of each group of equal ranks, largest first, as the ranking lists them.
+        static constexpr int kGroupSizes[9][5] = {
+            {1, 1, 1, 1, 1}, {2, 1, 1, 1}, {2, 2, 1}, {3, 1, 1}, {},
+            {1, 1, 1, 1, 1}, {3, 2},       {4, 1},
+        };
+        int filled = 0;
+        for (int group = 0; filled < 5; ++group) {
+            for (int n = 0; n < kGroupSizes[cls][group]; ++n)
+                ranks[filled++] = tieRank(best, group);
+        }
+    }
+    HandStrength strength = static_cast<HandStrength>(cls) << 20;
+    for (int i = 0; i < 5; ++i) {
+        strength |= static_cast<HandStrength>(ranks[i]) << (16 - 4 * i);
+    }
+    return strength;
+}
+
+// The strength category of each category CheckMade_Poker names for Hold'em (-1: never named).
+int strengthCategoryOfNamed(int named) {
+    constexpr int kOf[15] = {0, 1, 2, 3, 4, 4, -1, 4, 5, 6, 7, 8, 8, -1, 8};
+    return named >= 0 && named < 15 ? kOf[named] : -1;
+}
+
+int sign(int64_t value) {
+    return (value > 0) - (value < 0);
 }
 
 // ------------------------------------------------------- step-by-step rules
@@ -451,15 +492,32 @@ bool cardsShowRanks(const Outputs& made, const std::vector<int>& hand) {
 struct Tally {
     long hands = 0;
     long stepRulesMisnamed = 0;
+    uint32_t previousBest = 0;  // of the hand before, to compare two hands both ways
+    HandStrength previousStrength = 0;
     std::vector<std::string> examples;
 };
 
 void checkHand(const std::vector<int>& hand, Tally& tally) {
     ++tally.hands;
-    const Naming expected = nameOf(bestOfSubsets(hand));
+    const uint32_t best = bestOfSubsets(hand);
+    const Naming expected = nameOf(best);
     thread_local Outputs holdem, holdemRules, bigTwo, bigTwoRules;
     evaluate(hand, kGameTypeHoldem, holdem);
     ASSERT_EQ(holdem.category, expected.category) << describe(hand);
+
+    std::array<uint8_t, 7> codes{};
+    std::copy(hand.begin(), hand.end(), codes.begin());
+    const HandStrength strength = evaluateStrength(std::span(codes.data(), hand.size()));
+    ASSERT_EQ(strength, strengthOf(best)) << describe(hand);
+    ASSERT_EQ(static_cast<int>(strengthCategory(strength)),
+              strengthCategoryOfNamed(holdem.category))
+        << describe(hand);
+    ASSERT_EQ(sign(int64_t{strength} - tally.previousStrength),
+              sign(int64_t{best} - tally.previousBest))
+        << describe(hand) << "against the hand before";
+    tally.previousBest = best;
+    tally.previousStrength = strength;
+
     ASSERT_TRUE(expected.ranks == holdem.ranks) << describe(hand) << "wants " << expected.ranks;
     ASSERT_TRUE(cardsShowRanks(holdem, hand)) << describe(hand);
 

@@ -1,113 +1,53 @@
 #include "rules/hand_strength.h"
 
-#include <algorithm>
-#include <array>
-
 #include "rules/card.h"
+#include "rules/hand_strength_tables.h"
+
+// The codes are tallied and the tables name the hand (hand_strength_tables.h); codes that are not
+// cards, or repeats, send the hand the slower way that picks out its distinct cards first.
 
 namespace {
 
-constexpr HandStrength pack(StrengthCategory category, std::array<int, 5> ranks) {
-    HandStrength strength = static_cast<HandStrength>(category) << 20;
-    for (int i = 0; i < 5; ++i) {
-        strength |= static_cast<HandStrength>(ranks[i]) << (16 - 4 * i);
-    }
-    return strength;
-}
+constexpr int kMostCards = 7;
 
-// The top card of a straight among the rank bits, or -1; the wheel's top card is the five.
-int straightTop(uint16_t rankBits) {
-    for (int top = kRankAce; top >= 4; --top) {
-        const uint16_t run = static_cast<uint16_t>(0x1F << (top - 4));
-        if ((rankBits & run) == run) {
-            return top;
+// Hands with repeats or codes that are not cards: the first seven distinct cards count.
+HandStrength strengthOfMixed(std::span<const uint8_t> codes, const StrengthTables& tables) {
+    CardTally tally;
+    int distinct = 0;
+    for (uint8_t code : codes) {
+        if (distinct == kMostCards) {
+            break;
+        }
+        if (isCardCode(code) && !tally.holds(code)) {
+            tally.add(code);
+            ++distinct;
         }
     }
-    const uint16_t wheel = (1u << kRankAce) | 0xF;
-    return (rankBits & wheel) == wheel ? 3 : -1;
+    return distinct < 5 ? 0 : tables.strengthOf(tally);
 }
 
-std::array<int, 5> straightRanks(int top) {
-    if (top == 3) {
-        return {3, 2, 1, 0, kRankAce};
+// The usual case, unrolled: exactly N codes, checked after the sums rather than card by card.
+template <size_t N>
+HandStrength strengthOfExactly(std::span<const uint8_t> codes, const StrengthTables& tables) {
+    CardTally tally;
+    for (size_t i = 0; i < N; ++i) {
+        tally.add(codes[i]);
     }
-    return {top, top - 1, top - 2, top - 3, top - 4};
-}
-
-// Exactly five distinct cards.
-HandStrength evaluateFive(const std::array<int, 5>& codes) {
-    std::array<int, kRankCount> counts{};
-    uint16_t rankBits = 0;
-    bool flush = true;
-    for (int code : codes) {
-        ++counts[getCardRank(code)];
-        rankBits |= static_cast<uint16_t>(1u << getCardRank(code));
-        flush = flush && getCardSuit(code) == getCardSuit(codes[0]);
-    }
-    const int top = straightTop(rankBits);
-    if (top >= 0) {
-        return pack(flush ? StrengthCategory::kStraightFlush : StrengthCategory::kStraight,
-                    straightRanks(top));
-    }
-    // Ranks ordered by how many of them there are, then by rank.
-    std::array<int, 5> ranks{};
-    int filled = 0;
-    for (int wanted = 4; wanted >= 1; --wanted) {
-        for (int rank = kRankAce; rank >= 0; --rank) {
-            for (int i = 0; i < (counts[rank] == wanted ? wanted : 0); ++i) {
-                ranks[filled++] = rank;
-            }
-        }
-    }
-    const int most = counts[ranks[0]];
-    const int second = counts[ranks[most]];
-    if (flush) {
-        return pack(StrengthCategory::kFlush, ranks);
-    }
-    if (most == 4) {
-        return pack(StrengthCategory::kFourCard, ranks);
-    }
-    if (most == 3) {
-        return pack(second == 2 ? StrengthCategory::kFullHouse : StrengthCategory::kTriple, ranks);
-    }
-    if (most == 2) {
-        return pack(second == 2 ? StrengthCategory::kTwoPair : StrengthCategory::kOnePair, ranks);
-    }
-    return pack(StrengthCategory::kHighCard, ranks);
+    return tally.distinctCards() ? tables.strengthOf(tally) : strengthOfMixed(codes, tables);
 }
 
 }  // namespace
 
 HandStrength evaluateStrength(std::span<const uint8_t> cards) {
-    std::array<int, 7> valid{};
-    int count = 0;
-    for (uint8_t code : cards) {
-        const bool seen =
-            std::find(valid.begin(), valid.begin() + count, code) != valid.begin() + count;
-        if (isCardCode(code) && !seen && count < 7) {
-            valid[count++] = code;
-        }
+    const StrengthTables& tables = StrengthTables::instance();
+    switch (cards.size()) {
+        case 5:
+            return strengthOfExactly<5>(cards, tables);
+        case 6:
+            return strengthOfExactly<6>(cards, tables);
+        case 7:
+            return strengthOfExactly<7>(cards, tables);
+        default:
+            return strengthOfMixed(cards, tables);
     }
-    if (count < 5) {
-        return 0;
-    }
-    HandStrength best = 0;
-    // Every five-card subset: leave out (count - 5) cards.
-    for (int skipA = 0; skipA < count; ++skipA) {
-        for (int skipB = skipA; skipB < count; ++skipB) {
-            if ((count == 5 && (skipA > 0 || skipB > 0)) || (count == 6 && skipA != skipB) ||
-                (count == 7 && skipA == skipB)) {
-                continue;
-            }
-            std::array<int, 5> five{};
-            int n = 0;
-            for (int i = 0; i < count; ++i) {
-                if (count == 5 || (i != skipA && i != skipB)) {
-                    five[n++] = valid[i];
-                }
-            }
-            best = std::max(best, evaluateFive(five));
-        }
-    }
-    return best;
 }
