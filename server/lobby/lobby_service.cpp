@@ -181,7 +181,7 @@ void LobbyService::onMakeRoom(Session& session, const MakeRoomRequest& request) 
     const std::int32_t gameKind = state.gameKind;
     const std::int32_t channel = state.channel;
     const std::int32_t stakeIndex = request.stakeIndex;
-    const int maxPlayers = request.maxPlayers;
+    const int maxPlayers = tableSizeForRequest(gameKind, request.maxPlayers);
 
     Presence* presence = presenceOf(session);
     const char* problem = nullptr;

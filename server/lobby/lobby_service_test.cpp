@@ -217,10 +217,9 @@ TEST_F(LobbyTest, MakeRoomRefusesWhatTheRulesDoNotAllow) {
         {"stake index above", kGameHoldem, kChannelMoney, makeRequest(4, 9)},
         {"stake index far above", kGameHoldem, kChannelMoney, makeRequest(1 << 30, 9)},
         {"Hold'em with 8 seats", kGameHoldem, kChannelMoney, makeRequest(0, 8)},
-        {"Hold'em with 65535 seats", kGameHoldem, kChannelMoney, makeRequest(0, 65535)},
         {"Big Two with 3 seats", kGameBigTwo, kChannelMoney, makeRequest(0, 3)},
-        {"Baccarat with 9 seats", kGameBaccarat, kChannelMoney, makeRequest(0, 9)},
-        {"Blackjack with 9 seats", kGameBlackjack, kChannelSilver, makeRequest(0, 9)},
+        {"Baccarat with 6 seats", kGameBaccarat, kChannelMoney, makeRequest(0, 6)},
+        {"Blackjack with 0 seats", kGameBlackjack, kChannelSilver, makeRequest(0, 0)},
         {"a sit-and-go channel", kGameHoldem, kChannelSitAndGo, makeRequest(0, 9)},
         {"money below the enter money", kGameHoldem, kChannelMoney, makeRequest(1, 9)},
         {"silver below the enter money", kGameBigTwo, kChannelSilver, makeRequest(1, 4)},
@@ -232,15 +231,24 @@ TEST_F(LobbyTest, MakeRoomRefusesWhatTheRulesDoNotAllow) {
         EXPECT_TRUE(reply && reply->result != 0) << c.what;
         alice.expectNothingPending();
     }
-    // The sizes each game allows, made and left again.
-    const std::pair<std::int32_t, std::uint16_t> allowed[] = {{kGameHoldem, 9},
-                                                              {kGameBigTwo, 2},
-                                                              {kGameBigTwo, 4},
-                                                              {kGameBaccarat, 7},
-                                                              {kGameBlackjack, 5}};
-    for (const auto& [gameKind, seats] : allowed) {
+    // The sizes each game allows, made and left again. The client's quick join and silver
+    // channel ask for 9 seats in every game: more than the game has is its full table.
+    struct Allowed {
+        std::int32_t gameKind;
+        std::uint16_t asked;
+        std::uint16_t made;
+    };
+    const Allowed allowed[] = {{kGameHoldem, 9, 9},   {kGameBigTwo, 2, 2},    {kGameBigTwo, 4, 4},
+                               {kGameBaccarat, 7, 7}, {kGameBlackjack, 5, 5}, {kGameBigTwo, 9, 4},
+                               {kGameBaccarat, 9, 7}, {kGameHoldem, 65535, 9}};
+    for (const auto& [gameKind, asked, made] : allowed) {
+        TestPlayer watcher = logOn("bobby1");
+        enterLobby(watcher, gameKind, kChannelMoney);
         enterLobby(alice, gameKind, kChannelMoney);
-        makeTable(alice, makeRequest(0, seats));
+        makeTable(alice, makeRequest(0, asked));
+        const auto added = watcher.next<LobbyAddRoom>();
+        ASSERT_TRUE(added && added->rooms.size() == 1);
+        EXPECT_EQ(added->rooms[0].maxPlayers, made) << gameKind << " asked " << asked;
         alice.send(RoomExitRequest{}.packet());
         EXPECT_TRUE(alice.next<RoomUserLeave>());
         EXPECT_TRUE(readLobbyList(alice).rooms.empty()) << "the empty table is gone";

@@ -27,6 +27,11 @@ bool isAllowedTableSize(std::int32_t gameKind, int maxPlayers) {
     return maxPlayers == full || (gameKind == kGameBigTwo && maxPlayers == 2);
 }
 
+int tableSizeForRequest(std::int32_t gameKind, int requested) {
+    const int full = seatsOfGameKind(gameKind);
+    return full > 0 && requested > full ? full : requested;
+}
+
 bool isCashChannel(std::int32_t channel) {
     return channel == kChannelSilver || channel == kChannelMoney;
 }

@@ -14,6 +14,10 @@ int seatsOfGameKind(std::int32_t gameKind);
 
 // The table sizes a player may ask for: the full size, and for Big Two also 2.
 bool isAllowedTableSize(std::int32_t gameKind, int maxPlayers);
+// The size of a table made on a request for `requested` seats. The client's quick join and its
+// silver-channel make-room ask for 9 seats whatever the game: more seats than the game has
+// mean its full table.
+int tableSizeForRequest(std::int32_t gameKind, int requested);
 
 // Tables are made in the two cash channels only.
 bool isCashChannel(std::int32_t channel);
