@@ -76,8 +76,7 @@ protected:
             << client().describe();
         ASSERT_TRUE(client().advanceUntil([&] {
             return lobby() != nullptr && lobby()->rooms().size() == tables &&
-                   roomPages()->getPages().size() == tables + 1 &&
-                   !main().areListenersPaused();
+                   roomPages()->getPages().size() == tables + 1 && !main().areListenersPaused();
         })) << client().describe();
         // The lobby asks for the balances on every visit; the quick join weighs them.
         ASSERT_TRUE(client().advanceUntil([&] {
@@ -198,9 +197,8 @@ TEST_F(LobbyRealServerE2E, ALockedTableIsMadeLeftAndJoinedAgainOnlyWithItsPasswo
     EXPECT_EQ(table.maxPlayers, 2);
     friendly.send(JoinRoomRequest{.roomId = table.roomId}.packet());
     EXPECT_EQ(nextOf<JoinRoomReply>(friendly)->result, result::kJoinWrongPassword);
-    friendly.send(
-        JoinRoomRequest{.roomId = table.roomId, .hasPassword = true, .password = "sesame"}
-            .packet());
+    friendly.send(JoinRoomRequest{.roomId = table.roomId, .hasPassword = true, .password = "sesame"}
+                      .packet());
     EXPECT_EQ(nextOf<JoinRoomReply>(friendly)->result, result::kOk);
 
     // Leave: back in the lobby, the table stays (the friend sits there).

@@ -25,6 +25,10 @@ public:
     float getFontSize() const { return fontSize_; }
     void setTextColor(Color3B c) { setColor(c); }
     Color3B getTextColor() const { return getColor(); }
+    // A text with a size is drawn centred in it, or from its left edge (list lines, where a
+    // long line must start where the reader looks, not run off both sides).
+    void setLeftAligned(bool left) { leftAligned_ = left; }
+    bool isLeftAligned() const { return leftAligned_; }
 
     std::string describeText() const override { return text_; }
 
@@ -35,6 +39,7 @@ private:
     std::string text_;
     std::string font_;
     float fontSize_ = 20;
+    bool leftAligned_ = false;
 };
 
 }  // namespace engine::ui

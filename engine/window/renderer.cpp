@@ -360,7 +360,8 @@ void SceneRenderer::drawContent(const Node& node, const DrawState& state) {
         }
         case NodeKind::Text: {
             const auto* text = static_cast<const ui::Text*>(&node);
-            drawText(text->getString(), text->getFontSize(), node.getColor(), node, state);
+            drawText(text->getString(), text->getFontSize(), node.getColor(), node, state,
+                     text->isLeftAligned());
             break;
         }
         case NodeKind::ImageView: {
@@ -446,14 +447,17 @@ void SceneRenderer::drawPicture(const Picture& picture, const Rect& box, const D
 }
 
 void SceneRenderer::drawText(const std::string& text, float fontSize, Color3B colour,
-                             const Node& node, const DrawState& state) {
+                             const Node& node, const DrawState& state, bool leftAligned) {
     const TextPicture picture = textPicture(text, fontSize);
     if (!picture.texture) {
         return;
     }
     const Size natural = picture.designSize;
-    const Rect box = isEmpty(node.getContentSize()) ? placeBox(node, natural)
-                                                    : centreIn(placeBox(node, {}), natural);
+    Rect box = isEmpty(node.getContentSize()) ? placeBox(node, natural)
+                                              : centreIn(placeBox(node, {}), natural);
+    if (leftAligned && !isEmpty(node.getContentSize())) {
+        box.origin.x = placeBox(node, {}).origin.x;
+    }
     const PixelRect source{0, 0, picture.width, picture.height};
     drawQuad(picture.texture, &source, box, state, colour, false, false);
 }

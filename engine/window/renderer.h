@@ -115,7 +115,7 @@ private:
     void drawPicture(const Picture& picture, const Rect& box, const DrawState& state, Color3B tint,
                      PicturePart part = {}, bool flipX = false, bool flipY = false);
     void drawText(const std::string& text, float fontSize, Color3B colour, const Node& node,
-                  const DrawState& state);
+                  const DrawState& state, bool leftAligned = false);
     void fillBox(const Rect& box, Color3B colour, const DrawState& state);
     void drawQuad(SDL_Texture* texture, const PixelRect* source, const Rect& box,
                   const DrawState& state, Color3B tint, bool flipX, bool flipY);

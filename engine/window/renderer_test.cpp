@@ -374,6 +374,31 @@ TEST_F(RendererTest, TextIsDrawnInItsColourInsideItsBox) {
     EXPECT_EQ(lit.otherColours, 0);
 }
 
+// A sized text draws centred in its box, or from the box's left edge when left-aligned (chat
+// lines: a long line starts where the reader looks).
+TEST_F(RendererTest, ASizedTextIsCentredOrStartsAtItsLeftEdge) {
+    testing::ScopedFontPaths bitmapFace(testing::kNoFonts);
+    for (bool left : {false, true}) {
+        SCOPED_TRACE(left ? "left" : "centred");
+        TestSurface target(640, 360);
+        auto scene = Scene::create();
+        auto label = ui::Text::create("Hi!", "", 16);
+        label->setAnchorPoint({0, 0});
+        label->setPosition(200, 400);
+        label->setContentSize({400, 16});
+        label->setLeftAligned(left);
+        label->setTextColor({255, 255, 0});
+        scene->addChild(label);
+        target.draw(*scene);
+        // 36 design units of text in a box from x 200 to 600: from 200 (target 100..118) or
+        // centred from 382 (target 191..209); y 400..416 is target 152..160.
+        const LitCount lit = left ? countLit(target, 100, 152, 118, 160, 0xFFFF00)
+                                  : countLit(target, 191, 152, 209, 160, 0xFFFF00);
+        EXPECT_GT(lit.inside, 20);
+        EXPECT_EQ(lit.outside, 0);
+    }
+}
+
 TEST_F(RendererTest, AButtonShowsItsPictureAndItsTitle) {
     addFlatTexture("btn.png", 100, 40, kBlue);
     TestSurface target(1280, 720);

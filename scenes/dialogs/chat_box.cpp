@@ -1,5 +1,7 @@
 #include "scenes/dialogs/chat_box.h"
 
+#include <algorithm>
+
 #include "app/game_main.h"
 #include "app/text/str_conv.h"
 #include "engine/core/actions.h"
@@ -60,7 +62,11 @@ void CChatBox::addLine(const std::string& text, engine::Color3B colour, int tag)
     line->setTextColor(colour);
     line->setTag(tag);
     line->setAnchorPoint({0, 0});
-    line->setContentSize({m_ListView->getContentSize().width, kLineHeight});
+    line->setLeftAligned(true);
+    // A notice may carry line breaks: its item is as tall as its lines.
+    const auto rows = 1 + std::count(text.begin(), text.end(), '\n');
+    line->setContentSize(
+        {m_ListView->getContentSize().width, kLineHeight * static_cast<float>(rows)});
     m_ListView->pushBackCustomItem(line);
     m_ListView->refreshView();
     m_ListView->jumpToBottom();
