@@ -12,6 +12,7 @@
 #include "engine/platform/file_utils.h"
 #include "engine/window/sdl_window.h"
 #include "host/host_calls.h"
+#include "net/dropped_message_log.h"
 
 GLContextAttrs CGameApp::initGLContextAttrs() {
     return GLContextAttrs{};
@@ -34,6 +35,8 @@ bool CGameApp::applicationDidFinishLaunching() {
     engine::Director& director = engine::Director::instance();
 
     createViewIfNeeded();
+    // A server can send malformed messages without end; their lines must not fill the log.
+    dropped_message_log::setLimit(dropped_message_log::kClientLimit);
     director.setDesignResolution(kDesignWidth, kDesignHeight, engine::ResolutionPolicy::SHOW_ALL);
     director.setAnimationInterval(1.0f / 60.0f);
 
