@@ -68,12 +68,10 @@ HandStrength evaluateFive(const std::array<int, 5>& codes) {
         return pack(StrengthCategory::kFourCard, ranks);
     }
     if (most == 3) {
-        return pack(second == 2 ? StrengthCategory::kFullHouse : StrengthCategory::kTriple,
-                    ranks);
+        return pack(second == 2 ? StrengthCategory::kFullHouse : StrengthCategory::kTriple, ranks);
     }
     if (most == 2) {
-        return pack(second == 2 ? StrengthCategory::kTwoPair : StrengthCategory::kOnePair,
-                    ranks);
+        return pack(second == 2 ? StrengthCategory::kTwoPair : StrengthCategory::kOnePair, ranks);
     }
     return pack(StrengthCategory::kHighCard, ranks);
 }
@@ -84,8 +82,8 @@ HandStrength evaluateStrength(std::span<const uint8_t> cards) {
     std::array<int, 7> valid{};
     int count = 0;
     for (uint8_t code : cards) {
-        const bool seen = std::find(valid.begin(), valid.begin() + count, code) !=
-                          valid.begin() + count;
+        const bool seen =
+            std::find(valid.begin(), valid.begin() + count, code) != valid.begin() + count;
         if (isCardCode(code) && !seen && count < 7) {
             valid[count++] = code;
         }
