@@ -12,19 +12,24 @@
 
 namespace {
 
+// Where each frame lies in the stream; the payloads, unscrambled, lie at the same offsets in
+// one buffer the size of the stream (no allocation per frame).
 struct ExpectedFrame {
-    std::vector<uint8_t> wire;  // header and scrambled payload as they came
+    size_t offset;  // of the header
+    size_t length;  // of the payload
     uint16_t opcode;
-    std::vector<uint8_t> payload;
 };
 
 struct ModelCut {
     std::vector<ExpectedFrame> frames;
+    std::vector<uint8_t> plain;
     bool tooLarge = false;
 };
 
-ModelCut cutStream(const std::vector<uint8_t>& stream, const ScramblerKey& key) {
-    ModelCut cut;
+void cutStream(const std::vector<uint8_t>& stream, const ScramblerKey& key, ModelCut& cut) {
+    cut.frames.clear();
+    cut.plain.assign(stream.size(), 0);
+    cut.tooLarge = false;
     size_t pos = 0;
     while (stream.size() - pos >= kFrameHeaderSize) {
         const size_t length = stream[pos] | (stream[pos + 1] << 8);
@@ -36,16 +41,11 @@ ModelCut cutStream(const std::vector<uint8_t>& stream, const ScramblerKey& key) 
         if (stream.size() - pos < kFrameHeaderSize + length) {
             break;
         }
-        ExpectedFrame frame{
-            {stream.begin() + static_cast<std::ptrdiff_t>(pos),
-             stream.begin() + static_cast<std::ptrdiff_t>(pos + kFrameHeaderSize + length)},
-            opcode,
-            std::vector<uint8_t>(length)};
-        unscramble(key, stream.data() + pos + kFrameHeaderSize, frame.payload.data(), length);
-        cut.frames.push_back(std::move(frame));
-        pos += kFrameHeaderSize + length;
+        const size_t payload = pos + kFrameHeaderSize;
+        unscramble(key, stream.data() + payload, cut.plain.data() + payload, length);
+        cut.frames.push_back({pos, length, opcode});
+        pos = payload + length;
     }
-    return cut;
 }
 
 }  // namespace
@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ScramblerKey key{in.u16(), in.u16(), in.u16()};
     std::vector<uint8_t> chunkSizes = in.bytes(1 + in.byte() % 8);
     const std::vector<uint8_t> stream = in.rest();
-    const ModelCut expected = cutStream(stream, key);
+    static ModelCut expected;
+    cutStream(stream, key, expected);
 
     FrameDecoder decoder(key);
     size_t fed = 0;
@@ -80,10 +81,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             FUZZ_CHECK(taken < expected.frames.size());
             const ExpectedFrame& frame = expected.frames[taken++];
+            const auto wire = stream.begin() + static_cast<std::ptrdiff_t>(frame.offset);
+            const auto wireEnd =
+                wire + static_cast<std::ptrdiff_t>(kFrameHeaderSize + frame.length);
+            const auto plain = expected.plain.begin() +
+                               static_cast<std::ptrdiff_t>(frame.offset + kFrameHeaderSize);
             FUZZ_CHECK(packet.opcode() == frame.opcode);
-            FUZZ_CHECK(packet.writePos() == frame.payload.size());
-            FUZZ_CHECK(std::equal(frame.payload.begin(), frame.payload.end(), packet.payload()));
-            FUZZ_CHECK(buildFrame(packet, key) == frame.wire);
+            FUZZ_CHECK(packet.writePos() == frame.length);
+            FUZZ_CHECK(std::equal(plain, plain + static_cast<std::ptrdiff_t>(frame.length),
+                                  packet.payload()));
+            const std::vector<uint8_t> rebuilt = buildFrame(packet, key);
+            FUZZ_CHECK(std::equal(rebuilt.begin(), rebuilt.end(), wire, wireEnd));
         }
     }
     FUZZ_CHECK(taken == expected.frames.size());

@@ -14,6 +14,7 @@
 #include "net/frame.h"
 #include "net/messages/account_messages.h"
 #include "net/messages/economy_messages.h"
+#include "net/messages/lobby_messages.h"
 #include "net/messages/logon_messages.h"
 #include "net/messages/message_catalog.h"
 #include "net/packet.h"
@@ -61,6 +62,40 @@ std::vector<CPacket> realMessages() {
     };
 }
 
+// The channel screen's and the lobby's messages, both ways.
+std::vector<CPacket> lobbyMessages() {
+    LobbyRoomRecord room{.roomId = 7, .title = "table", .players = 2, .maxPlayers = 4};
+    room.enterMoney = 1000;
+    room.seatUserIds = {4711, 0, 12, 0};
+    return {
+        EnterChannelRequest{}.packet(),
+        EnterChannelReply{}.packet(),
+        UserInfo{.userId = 4711, .money = 250000, .nickname = "tester", .silver = 10}.packet(),
+        LobbyUserList{.header = 1,
+                      .users = {LobbyUserRecord{.userId = 4711, .nickname = "tester"},
+                                LobbyUserRecord{.userId = 12, .nickname = "bob", .flag = true}}}
+            .packet(),
+        LobbyStatus{.first = 3, .second = 9}.packet(),
+        LobbyAddRoom{.rooms = {room}}.packet(),
+        LobbyDelRoom{.roomId = 7}.packet(),
+        RoomDetailRequest{.roomId = 7}.packet(),
+        JoinRoomRequest{.roomId = 7, .hasPassword = true, .password = "pw"}.packet(),
+        QuickJoinRequest{.stakeIndex = 2}.packet(),
+        QuickJoinAnyRequest{}.packet(),
+        QuickJoinNoRoom{}.packet(),
+        RoomDetail{
+            .roomId = 7,
+            .seats = {RoomDetailSeat{.userId = 4711, .nickname = "tester"}, RoomDetailSeat{}}}
+            .packet(),
+        UserMoney{.result = 0, .money = 5000}.packet(),
+        LobbyMoneyList{.entries = {LobbyMoneyRecord{.userId = 4711, .money = 5000}}}.packet(),
+        SafeInOutReply{.money = 100, .safeBalance = 900}.packet(),
+        ChatRequest{.kind = 0, .nickname = "tester", .text = "hi all"}.packet(),
+        UserInfoQuery{}.packet(),
+        RefillRequest{}.packet(),
+    };
+}
+
 uint8_t layoutIndex(uint16_t opcode) {
     const std::vector<uint16_t> opcodes = messageLayoutOpcodes();
     for (size_t i = 0; i < opcodes.size(); ++i) {
@@ -85,6 +120,19 @@ void messageSeeds() {
         dispatch.insert(dispatch.end(), payload.begin(), payload.end());
         writeSeed("client_dispatch", "real-" + std::to_string(n), dispatch);
     }
+    n = 0;
+    for (const CPacket& packet : lobbyMessages()) {
+        Bytes seed{layoutIndex(packet.opcode())};
+        const Bytes payload = payloadOf(packet);
+        seed.insert(seed.end(), payload.begin(), payload.end());
+        writeSeed("messages", "lobby-" + std::to_string(n), seed);
+
+        Bytes dispatch;
+        putU16(dispatch, packet.opcode());
+        putU16(dispatch, static_cast<uint16_t>(payload.size()));
+        dispatch.insert(dispatch.end(), payload.begin(), payload.end());
+        writeSeed("client_dispatch", "lobby-" + std::to_string(n++), dispatch);
+    }
 }
 
 // What a client sends, for the server's target: a connection kind, then messages.
@@ -96,6 +144,10 @@ void serverSeeds() {
         {CashQuery{}.packet(), SilverQuery{}.packet(), MailListQuery{}.packet(),
          ExtraInfoQuery{}.packet()},
         {InAppKeyQuery{}.packet(), EnterGameRequest{}.packet()},
+        {EnterChannelRequest{}.packet(), UserInfoQuery{}.packet(),
+         RoomDetailRequest{.roomId = 1}.packet(), QuickJoinRequest{.stakeIndex = 0}.packet()},
+        {JoinRoomRequest{.roomId = 1, .hasPassword = true, .password = "pw"}.packet(),
+         ChatRequest{.kind = 1, .text = "hi"}.packet(), RefillRequest{}.packet()},
     };
     int n = 0;
     for (const auto& messages : conversations) {

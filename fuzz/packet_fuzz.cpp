@@ -55,14 +55,13 @@ void readBytes(CPacket& packet, Model& model, size_t len) {
 }
 
 void readText(CPacket& packet, Model& model) {
-    std::string expected;
-    while (model.readPos < model.bytes.size()) {
-        const uint8_t b = model.bytes[model.readPos++];
-        if (b == 0) {
-            break;
-        }
-        expected.push_back(static_cast<char>(b));
-    }
+    // Up to the next 0 byte or the end; the 0 byte itself is consumed.
+    const auto begin = model.bytes.begin() +
+                       static_cast<std::ptrdiff_t>(std::min(model.readPos, model.bytes.size()));
+    const auto zero = std::find(begin, model.bytes.end(), uint8_t{0});
+    const std::string expected(begin, zero);
+    model.readPos =
+        static_cast<size_t>(zero - model.bytes.begin()) + (zero != model.bytes.end() ? 1 : 0);
     std::string text = "stale";
     packet >> text;
     FUZZ_CHECK(text == expected);

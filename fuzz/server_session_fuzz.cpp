@@ -1,21 +1,33 @@
 // The server's session decoder and the services behind its routes. One real server (a SQLite
-// file in a temp directory, one account) runs on its own thread for the life of the process,
-// with two loopback connections: one that has only connected and one logged on. The first
-// byte of an input picks the connection; the rest is up to four messages (uint16 opcode,
-// uint16 length, payload) framed and sent, then a version check whose answer proves that the
-// server has handled everything before it. A connection the server closed (a malformed
-// message, a logon that ended) is opened again for the next input.
+// file in a temp directory, one account) lives for the whole process and runs on the fuzzer's
+// own thread: the target writes to its connections (socket pairs, served like accepted
+// connections) and then polls the server until the answer is there, so an input costs no
+// thread switch, no wait and no TCP handshake. Two connections are
+// kept: one that has only connected and one logged on. The first byte of an input picks the
+// connection; the rest is up to four messages (uint16 opcode, uint16 length, payload) framed
+// and sent in one write, then a version check whose answer proves that the server has handled
+// everything before it. A connection the server closed (a malformed message, a logon that
+// ended, a deadline) is opened again for the next input.
+//
+// The server's clock is a manual one that moves a second per input: deadlines, logon delays
+// and sign-up windows pass as the run goes on, the same way for the same inputs.
 
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <thread>
+#include <optional>
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
 #include "fuzz/fuzz_temp_dir.h"
 #include "net/frame.h"
+#include "net/logon_proof.h"
 #include "net/messages/logon_messages.h"
 #include "net/opcodes.h"
 #include "server/account_admin.h"
@@ -23,20 +35,111 @@
 #include "server/core/random_source.h"
 #include "server/game_server.h"
 #include "server/store/account_store.h"
-#include "server/testing/loopback_client.h"
 
 namespace {
 
 using namespace pelora::server;
-using pelora::server::testing::LoopbackClient;
+using namespace std::chrono_literals;
 
 constexpr ScramblerKey kKey{0x1234, 0x0101, 0x4321};
 constexpr const char* kLoginId = "fuzzer01";
 constexpr const char* kPassword = "fuzz-pass-1";
+// Long enough for the slowest input under the sanitizers; a server that has not answered by
+// then has stopped serving a connection it keeps open, which is a fault.
+constexpr auto kAnswerWait = 10s;
 
-class RunningServer {
+// The client end of one connection, non-blocking; the server is polled whenever the client
+// would have to wait.
+class Connection {
 public:
-    RunningServer() {
+    // One end of a socket pair; the server serves the other as a new connection.
+    explicit Connection(GameServer& server) {
+        int ends[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, ends) != 0) {
+            std::abort();
+        }
+        fd_ = ends[0];
+        server.serveLocalConnection(ends[1]);
+    }
+    ~Connection() { ::close(fd_); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // False when the server closed the connection first.
+    bool sendAll(GameServer& server, const std::vector<std::uint8_t>& bytes) {
+        size_t sent = 0;
+        const auto deadline = std::chrono::steady_clock::now() + kAnswerWait;
+        while (sent < bytes.size()) {
+            const ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n > 0) {
+                sent += static_cast<size_t>(n);
+                continue;
+            }
+            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+                return false;
+            }
+            // Our send buffer is full: the server reads, and we read its answers meanwhile.
+            server.poll();
+            if (!drain() || std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Polls the server until a message with `opcode` arrives (true) or the server closes the
+    // connection (false). Other messages are skipped.
+    bool awaitMessage(GameServer& server, std::uint16_t opcode, CPacket* copy = nullptr) {
+        const auto deadline = std::chrono::steady_clock::now() + kAnswerWait;
+        for (;;) {
+            server.poll();
+            const bool open = drain();
+            for (;;) {
+                const FrameDecoder::Result result = decoder_.next(packet_);
+                // The server frames what it sends: a frame it cannot have built is a fault.
+                FUZZ_CHECK(result != FrameDecoder::kTooLarge);
+                if (result == FrameDecoder::kNeedMore) {
+                    break;
+                }
+                if (packet_.opcode() == opcode) {
+                    if (copy != nullptr) {
+                        *copy = packet_;
+                    }
+                    return true;
+                }
+            }
+            if (!open) {
+                return false;
+            }
+            FUZZ_CHECK(std::chrono::steady_clock::now() < deadline);
+        }
+    }
+
+private:
+    // Reads what has arrived; false once the server has closed its end.
+    bool drain() {
+        for (;;) {
+            const ssize_t n = ::recv(fd_, buffer_.data(), buffer_.size(), 0);
+            if (n > 0) {
+                decoder_.feed(buffer_.data(), static_cast<size_t>(n));
+                continue;
+            }
+            if (n == 0) {
+                return false;
+            }
+            return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+        }
+    }
+
+    int fd_ = -1;
+    FrameDecoder decoder_{kKey};
+    CPacket packet_;
+    std::array<std::uint8_t, 16384> buffer_{};
+};
+
+class InProcessServer {
+public:
+    InProcessServer() {
         ServerConfig config;
         config.port = 0;
         config.databasePath = fuzz::processTempDir() / "accounts.db";
@@ -49,26 +152,27 @@ public:
                 std::abort();
             }
         }
-        // Seeded challenges: an input replays the same way every time.
+        // Seeded challenges and a manual clock: nothing depends on the time of day or the speed of
+        // the machine.
         server_ = std::make_unique<GameServer>(config, AccountStore::open(config.databasePath),
-                                               systemClock(), random_);
-        thread_ = std::thread([this] { server_->run(); });
-    }
-    ~RunningServer() {
-        connections_[0].reset();
-        connections_[1].reset();
-        server_->stop();
-        thread_.join();
+                                               clock_, random_);
     }
 
+    GameServer& server() { return *server_; }
+
+    void tick() { clock_.advance(1s); }
+
     // The connection of this kind, opened (and logged on) again when the server closed it.
-    LoopbackClient& connection(int kind) {
-        std::unique_ptr<LoopbackClient>& slot = connections_[kind];
+    Connection& connection(int kind) {
+        std::unique_ptr<Connection>& slot = connections_[kind];
         if (!slot) {
-            slot = connect();
-            if (kind == 1) {
-                const auto reply = slot->logon(kLoginId, kPassword);
-                if (!reply || reply->opcode() != OP_SC_LOGON_PROOF) {
+            slot = std::make_unique<Connection>(*server_);
+            if (kind == 1 && !logOn(*slot)) {
+                // Earlier inputs got the account or the address throttled: wait it out on the
+                // manual clock, which takes no time.
+                clock_.advance(3h);
+                slot = std::make_unique<Connection>(*server_);
+                if (!logOn(*slot)) {
                     std::abort();
                 }
             }
@@ -76,46 +180,45 @@ public:
         return *slot;
     }
 
-    // A blocking connect can be interrupted by the fuzzer's own timer signal: try again.
-    std::unique_ptr<LoopbackClient> connect() {
-        for (int attempt = 0;; ++attempt) {
-            try {
-                return std::make_unique<LoopbackClient>(server_->port(), kKey);
-            } catch (const boost::system::system_error&) {
-                if (attempt == 5) {
-                    throw;
-                }
-            }
-        }
-    }
-
-    // Reads up to the answer to the version check that ended the input; false when the server
-    // closed the connection first (the next input opens it again).
-    bool sync(int kind) {
-        LoopbackClient& client = *connections_[kind];
-        while (const auto packet = client.receive(std::chrono::seconds(5))) {
-            if (packet->opcode() == OP_SC_VERSION_CHECK) {
-                return true;
-            }
-        }
-        connections_[kind].reset();
-        return false;
-    }
+    void forget(int kind) { connections_[kind].reset(); }
 
 private:
+    bool logOn(Connection& connection) {
+        CPacket challenge;
+        if (!connection.sendAll(*server_,
+                                buildFrame(LogonRequest{.loginId = kLoginId}.packet(), kKey)) ||
+            !connection.awaitMessage(*server_, OP_SC_LOGON_CHALLENGE, &challenge)) {
+            return false;
+        }
+        const auto reply = LogonChallengeReply::read(challenge);
+        if (!reply || reply->result != 0) {
+            return false;
+        }
+        const CPacket proof =
+            LogonProofRequest{computeLogonProof(reply->challenge, kLoginId, kPassword)}.packet();
+        CPacket answer;
+        if (!connection.sendAll(*server_, buildFrame(proof, kKey)) ||
+            !connection.awaitMessage(*server_, OP_SC_LOGON_PROOF, &answer)) {
+            return false;
+        }
+        const auto result = LogonReply::read(answer);
+        return result && result->result == 0;
+    }
+
+    ManualClock clock_{std::chrono::system_clock::time_point(std::chrono::hours(24 * 20000))};
     SeededRandomSource random_{18};
     std::unique_ptr<GameServer> server_;
-    std::thread thread_;
-    std::unique_ptr<LoopbackClient> connections_[2];
+    std::unique_ptr<Connection> connections_[2];
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static RunningServer server;
+    static InProcessServer server;
+    server.tick();
     fuzz::FuzzInput in(data, size);
     const int kind = in.byte() & 1;
-    LoopbackClient& client = server.connection(kind);
+    Connection& client = server.connection(kind);
     std::vector<uint8_t> frames;
     for (int i = 0; i < 4 && !in.empty(); ++i) {
         CPacket packet(in.u16());
@@ -124,11 +227,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::vector<uint8_t> frame = buildFrame(packet, kKey);
         frames.insert(frames.end(), frame.begin(), frame.end());
     }
-    // One write for the messages and the version check: two small writes would wait for the
-    // server's delayed acknowledgement of the first.
     const std::vector<uint8_t> check = buildFrame(VersionCheckRequest{}.packet(), kKey);
     frames.insert(frames.end(), check.begin(), check.end());
-    client.sendRaw(frames);
-    server.sync(kind);
+    if (!client.sendAll(server.server(), frames) ||
+        !client.awaitMessage(server.server(), OP_SC_VERSION_CHECK)) {
+        server.forget(kind);
+    }
     return 0;
 }

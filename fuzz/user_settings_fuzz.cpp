@@ -1,19 +1,24 @@
 // The stored settings on any file: loading never faults, a value set and flushed reads back
-// after a restart, and the password key never survives a flush (whatever the file held).
+// after a restart, and the password key never survives a flush (whatever the file held). The
+// file is kept in memory: what it holds is under test here, not the atomic replacement on disk
+// (the settings' own tests cover that with real files).
 
 #include <cstdint>
-#include <fstream>
+#include <optional>
 #include <string>
 
-#include "engine/platform/file_utils.h"
 #include "engine/platform/user_settings.h"
 #include "fuzz/fuzz_input.h"
-#include "fuzz/fuzz_temp_dir.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static std::optional<std::string> stored;
     static const bool ready = [] {
-        engine::FileUtils::instance().setWritablePathForTesting(fuzz::processTempDir().string() +
-                                                                "/");
+        engine::UserSettings::instance().setFileAccessForTesting(
+            {[](const std::string&) { return stored; },
+             [](const std::string&, const std::string& contents) {
+                 stored = contents;
+                 return true;
+             }});
         return true;
     }();
     (void)ready;
@@ -21,11 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::FuzzInput in(data, size);
     const std::string key = in.text(in.byte() % 16);
     const std::string value = in.text(in.byte() % 32);
-    const std::string file = in.text(in.remaining());
-    {
-        std::ofstream out(settings.filePath(), std::ios::binary | std::ios::trunc);
-        out << file;
-    }
+    stored = in.text(in.remaining());
     settings.reloadForTesting();
     (void)settings.getStringForKey(key);
     (void)settings.getBoolForKey(key);

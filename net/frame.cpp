@@ -57,7 +57,8 @@ FrameDecoder::Result FrameDecoder::next(CPacket& out) {
     if (buffered() < kFrameHeaderSize + header.length) {
         return kNeedMore;
     }
-    out = CPacket(header.opcode);
+    // The caller's packet is refilled in place: its buffer serves frame after frame.
+    out.setOpcode(header.opcode);
     uint8_t* payload = out.prepareReceive(header.length);
     unscramble(key_, buffer_.data() + start_ + kFrameHeaderSize, payload, header.length);
     start_ += kFrameHeaderSize + header.length;

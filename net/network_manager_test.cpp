@@ -174,6 +174,21 @@ TEST_F(ConnectionTest, SendsLeaveInCallOrder) {
     }
 }
 
+// The peer of a long run (the fuzz target's) must not keep every frame it was sent.
+TEST_F(ConnectionTest, ThePeerKeepsTheLatestFramesAndCountsThemAll) {
+    connect();
+    const uint32_t total = ScriptedPeer::kMaxRecordedFrames + 100;
+    for (uint32_t i = 0; i < total; ++i) {
+        CPacket packet = numbered(OP_CS_PING, i, 0);
+        net_->SendPacket(packet);
+    }
+    ASSERT_TRUE(peer_->waitForPacketCount(total, 10s));
+    const std::vector<CPacket> kept = peer_->received();
+    ASSERT_EQ(kept.size(), ScriptedPeer::kMaxRecordedFrames);
+    EXPECT_EQ(payloadOf(kept.front()), payloadOf(numbered(OP_CS_PING, 100, 0)));
+    EXPECT_EQ(payloadOf(kept.back()), payloadOf(numbered(OP_CS_PING, total - 1, 0)));
+}
+
 TEST_F(ConnectionTest, LargeSendsFromTwoThreadsArriveWholeAndInEachThreadsOrder) {
     connect();
     constexpr uint32_t kEach = 25;

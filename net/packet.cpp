@@ -45,13 +45,16 @@ void CPacket::read(uint8_t* dst, uint32_t len) {
 
 CPacket& CPacket::operator>>(std::string& text) {
     text.clear();
-    while (readPos_ < payload_.size()) {
-        const uint8_t byte = payload_[readPos_++];
-        if (byte == 0) {
-            break;
-        }
-        text.push_back(static_cast<char>(byte));
+    if (readPos_ >= payload_.size()) {
+        return *this;
     }
+    // One search and one copy: a hostile 64 KB string must not cost a step per byte.
+    const uint8_t* begin = payload_.data() + readPos_;
+    const size_t left = payload_.size() - readPos_;
+    const auto* zero = static_cast<const uint8_t*>(std::memchr(begin, 0, left));
+    const size_t len = zero != nullptr ? static_cast<size_t>(zero - begin) : left;
+    text.assign(reinterpret_cast<const char*>(begin), len);
+    readPos_ += static_cast<uint32_t>(zero != nullptr ? len + 1 : len);
     return *this;
 }
 

@@ -1,6 +1,7 @@
 #include "net/packet_handler.h"
 
 #include "engine/base/log.h"
+#include "net/dropped_message_log.h"
 #include "net/frame.h"
 #include "net/network_manager.h"
 #include "net/wire_trace.h"
@@ -8,6 +9,7 @@
 CPacketHandler::~CPacketHandler() = default;
 
 void CPacketHandler::ProcessPacket() {
+    dropped_message_log::reportSuppressed();
     CNetworkManager* network = CNetworkManager::GetInstance();
     if (network->GetRecvSize() < kFrameHeaderSize) {
         return;
@@ -45,7 +47,9 @@ void CPacketHandler::ProcessPacket() {
         DispatchPacket(packet);
     } catch (const CPacketException&) {
         // A handler that let a short message escape: drop the rest of that message.
-        engine::log("network: message %d shorter than its layout", header.opcode);
+        if (dropped_message_log::admit()) {
+            engine::log("network: message %d shorter than its layout", header.opcode);
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "server/game_server.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <boost/asio/post.hpp>
 #include <stdexcept>
@@ -58,6 +60,10 @@ void GameServer::run() {
     engine::log("pelora-server: stopped after %llu sessions, %llu logons",
                 static_cast<unsigned long long>(counters_.sessionsAccepted.load()),
                 static_cast<unsigned long long>(counters_.logonsSucceeded.load()));
+}
+
+std::size_t GameServer::poll() {
+    return io_.poll();
 }
 
 void GameServer::stop() {
@@ -186,6 +192,19 @@ void GameServer::onAccepted(asio::ip::tcp::socket socket) {
     engine::log("session %llu: connected from %s", static_cast<unsigned long long>(id),
                 session->peer().c_str());
     session->start();
+}
+
+// The socket pair's end goes the way of an accepted connection (its address reads as "::"),
+// counted against the same caps.
+void GameServer::serveLocalConnection(int descriptor) {
+    asio::ip::tcp::socket socket(io_);
+    boost::system::error_code ec;
+    socket.assign(asio::ip::tcp::v4(), descriptor, ec);
+    if (ec) {
+        ::close(descriptor);
+        return;
+    }
+    onAccepted(std::move(socket));
 }
 
 void GameServer::checkDeadlinesLater() {

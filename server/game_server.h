@@ -42,6 +42,14 @@ public:
     const ServerCounters& counters() const { return counters_; }
 
     void run();
+    // Runs what is ready (accepts, reads, replies, due timers) on the caller's thread and
+    // returns without waiting: for a caller that owns the loop, such as the fuzz target that
+    // is both the server's thread and its client's. Never alongside run().
+    std::size_t poll();
+    // Serves one end of a stream socket pair made in this process as a new connection: for the
+    // fuzz target, which drives the sessions and their routes and has no use
+    // for TCP's handshakes. Takes the descriptor over.
+    void serveLocalConnection(int descriptor);
     void stop();
     // SIGINT and SIGTERM stop the server (for the command line).
     void stopOnTerminationSignals();

@@ -7,6 +7,7 @@
 #include "app/text/message_catalogue.h"
 #include "app/text/str_conv.h"
 #include "engine/base/log.h"
+#include "net/dropped_message_log.h"
 #include "net/messages/economy_messages.h"
 #include "net/messages/table_messages.h"
 #include "net/opcodes.h"
@@ -81,8 +82,10 @@ int CTableScene::checkedSeat(int seat, const char* what) const {
     if (isSeat(seat)) {
         return seat;
     }
-    engine::log("Table %s: %s for seat %d outside the table's %d seats; dropped", typeName(), what,
-                seat, seatCount());
+    if (dropped_message_log::admit()) {
+        engine::log("Table %s: %s for seat %d outside the table's %d seats; dropped", typeName(),
+                    what, seat, seatCount());
+    }
     return -1;
 }
 
@@ -224,7 +227,9 @@ void CTableScene::DispatchPacket(CPacket& packet) {
             onTableMessage(packet);
         }
     } catch (const CPacketException&) {
-        engine::log("Table %s: short message %d dropped", typeName(), packet.opcode());
+        if (dropped_message_log::admit()) {
+            engine::log("Table %s: short message %d dropped", typeName(), packet.opcode());
+        }
     }
 }
 

@@ -22,6 +22,7 @@
 #include "engine/render/texture_cache.h"
 #include "engine/widgets/message_box.h"
 #include "engine/widgets/text.h"
+#include "net/dropped_message_log.h"
 #include "net/edition_settings.h"
 #include "net/logon_proof.h"
 #include "net/messages/logon_messages.h"
@@ -86,6 +87,7 @@ ClientHarness::~ClientHarness() {
 
 void ClientHarness::resetSingletons() {
     CNetworkManager::Release();
+    dropped_message_log::setLimit(std::nullopt);
     engine::TextureCache::instance().resetForTesting();
     engine::Director::instance().resetForTesting();
     engine::MainQueue::instance().clear();

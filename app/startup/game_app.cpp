@@ -18,6 +18,7 @@
 #include "engine/platform/sound_switches.h"
 #include "engine/window/sdl_window.h"
 #include "host/host_calls.h"
+#include "net/dropped_message_log.h"
 #include "scenes/entry/preload_lists.h"
 
 CGameApp::~CGameApp() {
@@ -65,6 +66,8 @@ bool CGameApp::applicationDidFinishLaunching() {
 
     createViewIfNeeded();
     startAudio();
+    // A server can send malformed messages without end; their lines must not fill the log.
+    dropped_message_log::setLimit(dropped_message_log::kClientLimit);
     director.setDesignResolution(kDesignWidth, kDesignHeight, engine::ResolutionPolicy::SHOW_ALL);
     director.setAnimationInterval(1.0f / 60.0f);
 

@@ -44,7 +44,8 @@ void UserSettings::loadIfNeeded() {
     dirty_ = false;
     values_.clear();
     const std::string path = filePath();
-    const auto text = FileUtils::instance().getStringFromFile(path);
+    const auto text =
+        fileAccess_.read ? fileAccess_.read(path) : FileUtils::instance().getStringFromFile(path);
     if (!text) {
         return;  // first run: no settings yet
     }
@@ -161,7 +162,9 @@ bool UserSettings::flush() {
         return false;
     }
     // The user ID lives here, so the file is the user's alone.
-    if (!writeFileAtomically(filePath(), contents, 0600)) {
+    const bool written = fileAccess_.write ? fileAccess_.write(filePath(), contents)
+                                           : writeFileAtomically(filePath(), contents, 0600);
+    if (!written) {
         return false;
     }
     dirty_ = false;
@@ -173,6 +176,11 @@ void UserSettings::reloadForTesting() {
     loaded_ = false;
     dirty_ = false;
     values_.clear();
+}
+
+void UserSettings::setFileAccessForTesting(FileAccess access) {
+    std::lock_guard lock(mutex_);
+    fileAccess_ = std::move(access);
 }
 
 }  // namespace engine

@@ -6,8 +6,10 @@
 // The saved password never goes here: setStringForKey("PeloraUserPWD", ...) is refused and
 // logged (without the value). The password belongs in SecureStore.
 
+#include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -36,6 +38,15 @@ public:
     // Forgets everything in memory; the next call reads the file again (a restart).
     void reloadForTesting();
 
+    // How the file is read and written; an empty function means the real file (the default).
+    // The fuzz target keeps the file in memory: it tests what is in the file, and a million
+    // atomic replacements of a real one would only test the disk.
+    struct FileAccess {
+        std::function<std::optional<std::string>(const std::string& path)> read;
+        std::function<bool(const std::string& path, const std::string& contents)> write;
+    };
+    void setFileAccessForTesting(FileAccess access);
+
 private:
     using Value = std::variant<std::string, bool>;
     void loadIfNeeded();
@@ -44,6 +55,7 @@ private:
     bool loaded_ = false;
     bool dirty_ = false;
     std::map<std::string, Value> values_;
+    FileAccess fileAccess_;
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "net/messages/message_reader.h"
 
 #include "engine/base/log.h"
+#include "net/dropped_message_log.h"
 #include "net/messages/hex_dump.h"
 #include "net/opcodes.h"
 
@@ -127,6 +128,9 @@ void MessageReader::fail(const char* name, const char* why) {
         return;
     }
     logged_ = true;
+    if (!dropped_message_log::admit()) {
+        return;
+    }
     const uint32_t size = end_ > start_ ? end_ - start_ : 0;
     engine::log("message %u (%s) dropped: %s at field '%s' (offset %u of %u): %s", packet_.opcode(),
                 nameOf(packet_.opcode()), why, name, pos_ - start_, size,
@@ -138,6 +142,9 @@ void MessageReader::noteCut(const char* name, std::size_t kept) {
         return;
     }
     logged_ = true;
+    if (!dropped_message_log::admit()) {
+        return;
+    }
     engine::log("message %u (%s): '%s' cut after %zu records; the rest is dropped",
                 packet_.opcode(), nameOf(packet_.opcode()), name, kept);
 }

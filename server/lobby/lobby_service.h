@@ -13,6 +13,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/base/log_throttle.h"
 #include "net/messages/lobby_messages.h"
 #include "net/messages/logon_messages.h"
 #include "net/messages/room_messages.h"
@@ -21,7 +22,6 @@
 #include "server/lobby/room_directory.h"
 #include "server/server_config.h"
 #include "server/server_counters.h"
-#include "server/session/log_throttle.h"
 #include "server/session/router.h"
 #include "server/store/account_store.h"
 

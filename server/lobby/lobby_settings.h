@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "server/session/log_throttle.h"
+#include "engine/base/log_throttle.h"
 
 namespace pelora::server {
+
+using engine::LogLimit;
+using engine::LogThrottle;
 
 struct LobbySettings {
     // Tables made at start in every lobby of the cash channels (game kinds 6-9, channels 0

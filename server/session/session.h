@@ -13,12 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/log_throttle.h"
 #include "net/frame.h"
 #include "server/core/clock.h"
-#include "server/session/log_throttle.h"
 #include "server/session/session_state.h"
 
 namespace pelora::server {
+
+using engine::LogLimit;
+using engine::LogThrottle;
 
 class Session;
 

@@ -80,7 +80,11 @@ void ScriptedPeer::startRead() {
                 std::lock_guard<std::mutex> lock(mutex_);
                 for (CPacket& frame : frames) {
                     received_.push_back(std::move(frame));
+                    if (received_.size() > kMaxRecordedFrames) {
+                        received_.pop_front();
+                    }
                 }
+                receivedTotal_ += frames.size();
                 oversized_ = oversized_ || result == FrameDecoder::kTooLarge;
             }
             changed_.notify_all();
@@ -219,7 +223,7 @@ bool ScriptedPeer::waitForClientGone(std::chrono::milliseconds timeout) {
 
 std::vector<CPacket> ScriptedPeer::received() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return received_;
+    return {received_.begin(), received_.end()};
 }
 
 bool ScriptedPeer::waitForPacket(const std::function<bool(const CPacket&)>& predicate,
@@ -237,7 +241,7 @@ bool ScriptedPeer::waitForPacket(const std::function<bool(const CPacket&)>& pred
 
 bool ScriptedPeer::waitForPacketCount(size_t count, std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, timeout, [&] { return received_.size() >= count; });
+    return changed_.wait_for(lock, timeout, [&] { return receivedTotal_ >= count; });
 }
 
 bool ScriptedPeer::sawOversizedFrame() const {

@@ -1,7 +1,8 @@
 #pragma once
 // ScriptedPeer: a game server on loopback that a test scripts byte by byte. It listens on
 // 127.0.0.1 at a port of the system's choosing, accepts clients one after another (a new client
-// replaces the previous one), records every frame the client sends (unscrambled) and sends what
+// replaces the previous one), records the frames the client sends (unscrambled; the last
+// kMaxRecordedFrames of them, so a long run cannot grow its memory) and sends what
 // the test asks, in order: whole frames, raw bytes, a frame split over several writes, several
 // frames in one write, or a close, possibly in the middle of a frame. It runs its own io thread.
 
@@ -34,6 +35,10 @@ public:
     using Endpoint = boost::asio::ip::tcp::endpoint;
     using Bytes = std::vector<uint8_t>;
 
+    // Frames kept for received(); older ones are forgotten (they still count for
+    // waitForPacketCount).
+    static constexpr size_t kMaxRecordedFrames = 1024;
+
     explicit ScriptedPeer(const ScramblerKey& key);
     ~ScriptedPeer();
     ScriptedPeer(const ScriptedPeer&) = delete;
@@ -65,10 +70,12 @@ public:
     // True once the current client has closed its end (or the peer closed it).
     bool waitForClientGone(std::chrono::milliseconds timeout = 5s);
 
-    // The frames the client sent, unscrambled, in arrival order (a copy).
+    // The frames the client sent, unscrambled, in arrival order (a copy; at most the last
+    // kMaxRecordedFrames).
     std::vector<CPacket> received() const;
     bool waitForPacket(const std::function<bool(const CPacket&)>& predicate,
                        std::chrono::milliseconds timeout = 5s);
+    // Until the client has sent `count` frames in all, forgotten ones included.
     bool waitForPacketCount(size_t count, std::chrono::milliseconds timeout = 5s);
     // Whether the client sent a header above the frame limit (the peer then drops it).
     bool sawOversizedFrame() const;
@@ -106,7 +113,8 @@ private:
     bool clientOpen_ = false;
     int accepted_ = 0;
     bool oversized_ = false;
-    std::vector<CPacket> received_;
+    std::deque<CPacket> received_;
+    size_t receivedTotal_ = 0;
 };
 
 }  // namespace harness

@@ -1,12 +1,13 @@
 #pragma once
 // Keeps one kind of log line from flooding the log: at most `linesPerWindow` lines are written
 // in each window; the rest are counted so that their number can be written once the window is
-// over (or the session closes).
+// over (or the session, or the process, is done with them). Used by the server for the lines a
+// peer can provoke, and by the client for the messages it drops.
 
 #include <chrono>
 #include <cstdint>
 
-namespace pelora::server {
+namespace engine {
 
 struct LogLimit {
     int linesPerWindow = 1;
@@ -36,4 +37,4 @@ private:
     std::uint64_t suppressed_ = 0;
 };
 
-}  // namespace pelora::server
+}  // namespace engine

@@ -1,8 +1,8 @@
-#include "server/session/log_throttle.h"
+#include "engine/base/log_throttle.h"
 
 #include <gtest/gtest.h>
 
-namespace pelora::server {
+namespace engine {
 namespace {
 
 using namespace std::chrono_literals;
@@ -42,4 +42,4 @@ TEST(LogThrottleTest, ALateLineOpensANewWindowAndKeepsTheOldCount) {
 }
 
 }  // namespace
-}  // namespace pelora::server
+}  // namespace engine

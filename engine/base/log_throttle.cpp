@@ -1,8 +1,8 @@
-#include "server/session/log_throttle.h"
+#include "engine/base/log_throttle.h"
 
 #include <utility>
 
-namespace pelora::server {
+namespace engine {
 
 bool LogThrottle::admit(TimePoint now) {
     if (windowOver(now)) {
@@ -31,4 +31,4 @@ std::uint64_t LogThrottle::takeSuppressed() {
     return std::exchange(suppressed_, 0);
 }
 
-}  // namespace pelora::server
+}  // namespace engine
