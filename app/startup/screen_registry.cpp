@@ -9,6 +9,7 @@
 #include "scenes/entry/login_scene.h"
 #include "scenes/entry/member_join_dlg.h"
 #include "scenes/placeholder/not_built_screen.h"
+#include "tables/holdem/room_holdem.h"
 #include "ui/game_message_box.h"
 #include "ui/popup_ids.h"
 
@@ -37,7 +38,8 @@ std::span<const ScreenEntry> builtinScreens() {
          kContracts<CLogInScene::kLayout>},
         notBuilt(kSceneChannel, "CChannel_Holdem", "Channel"),
         notBuilt(kSceneLobby, "CLobby_Holdem", "Lobby"),
-        notBuilt(kSceneHoldem, "CRoom_Holdem", "Hold'em table"),
+        {kSceneHoldem, "CRoom_Holdem", [] { return std::make_shared<CRoom_Holdem>(); },
+         kContracts<CRoom_Holdem::kLayout>},
         notBuilt(kSceneBigTwo, "CRoom_BigTwo", "Big Two table"),
         notBuilt(kSceneBaccarat, "CRoom_Baccarat", "Baccarat table"),
         notBuilt(kSceneBlackjack, "CRoom_Blackjack", "Blackjack table"),

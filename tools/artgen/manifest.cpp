@@ -21,7 +21,7 @@ constexpr KindEntry kKinds[] = {
     {"background", Kind::Background}, {"button", Kind::Button}, {"box", Kind::Box},
     {"cover", Kind::Cover},           {"mark", Kind::Mark},     {"chip", Kind::Chip},
     {"digit", Kind::Digit},           {"avatar", Kind::Avatar}, {"card", Kind::Card},
-    {"sound", Kind::Sound},
+    {"sound", Kind::Sound},           {"felt", Kind::Felt},
 };
 
 bool endsWith(const std::string& s, const std::string& tail) {

@@ -8,7 +8,7 @@
 namespace artgen {
 
 // How a placeholder is drawn (or, for sounds, written).
-enum class Kind { Background, Button, Box, Cover, Mark, Chip, Digit, Avatar, Card, Sound };
+enum class Kind { Background, Button, Box, Cover, Mark, Chip, Digit, Avatar, Card, Sound, Felt };
 
 struct Size {
     int w = 0;
