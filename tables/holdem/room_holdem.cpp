@@ -48,6 +48,11 @@ void send(CPacket packet) {
     }
 }
 
+bool isFaceUpBoard(const std::vector<int32_t>& cards) {
+    return cards.size() <= kHoldemCommunityCards &&
+           std::all_of(cards.begin(), cards.end(), [](int32_t code) { return isCardCode(code); });
+}
+
 CChatLines* chatBox() {
     if (g_GameMain == nullptr) {
         return nullptr;
@@ -539,7 +544,8 @@ void CRoom_Holdem::storePockets(const std::vector<HoldemPocketCards>& pockets) {
 
 void CRoom_Holdem::On_DealCardMessage(CPacket& packet) {
     const std::optional<HoldemDealCard> deal = HoldemDealCard::read(packet);
-    if (!deal) {
+    // A list of pockets stops at its first bad record; with none left there is nothing to deal.
+    if (!deal || deal->pockets.empty()) {
         return;
     }
     m_GameNumber = deal->gameNumber;
@@ -552,8 +558,10 @@ void CRoom_Holdem::On_DownCardMessage(CPacket& packet) {
     if (!down) {
         return;
     }
-    // The board holds five cards: a message that would overfill it is dropped whole.
-    if (m_Community.size() + down->cards.size() > kHoldemCommunityCards) {
+    // The board holds five cards, all face up: a message that would overfill it, or that
+    // carries the hidden-card code, is dropped whole.
+    if (!isFaceUpBoard(down->cards) ||
+        m_Community.size() + down->cards.size() > kHoldemCommunityCards) {
         engine::log("CRoom_Holdem: %zu community cards after %zu; dropped", down->cards.size(),
                     m_Community.size());
         return;
@@ -564,7 +572,7 @@ void CRoom_Holdem::On_DownCardMessage(CPacket& packet) {
 
 void CRoom_Holdem::On_ShowdownMessage(CPacket& packet) {
     const std::optional<HoldemShowdown> showdown = HoldemShowdown::read(packet);
-    if (!showdown) {
+    if (!showdown || showdown->pockets.empty()) {
         return;
     }
     storePockets(showdown->pockets);
@@ -573,7 +581,7 @@ void CRoom_Holdem::On_ShowdownMessage(CPacket& packet) {
 
 void CRoom_Holdem::On_OpenHandsMessage(CPacket& packet) {
     const std::optional<HoldemOpenHands> open = HoldemOpenHands::read(packet);
-    if (!open) {
+    if (!open || open->pockets.empty()) {
         return;
     }
     storePockets(open->pockets);
@@ -623,7 +631,7 @@ void CRoom_Holdem::On_TableState(CPacket& packet) {
     if (!snapshot) {
         return;
     }
-    if (snapshot->community.size() > kHoldemCommunityCards) {
+    if (!isFaceUpBoard(snapshot->community)) {
         return;
     }
     applyEventCountdown(snapshot->eventCount, snapshot->eventTarget);
@@ -650,9 +658,6 @@ void CRoom_Holdem::On_TableState(CPacket& packet) {
             first.setVisible(!entry.folded || local);
             second.setVisible(!entry.folded || local);
         }
-        if (local) {
-            Set_MyCheckMade();
-        }
     }
     SetTotalBet(snapshot->pot);
     ConvertBetToChip(snapshot->pot, *m_TotalChips, true, false, false);
@@ -661,6 +666,8 @@ void CRoom_Holdem::On_TableState(CPacket& packet) {
         showCard(*m_CommunityImages[i], m_Community[i]);
         m_CommunityImages[i]->setVisible(true);
     }
+    // The hand name counts the board, so it follows it.
+    Set_MyCheckMade();
     const float remaining = std::max(snapshot->remainingSeconds, 0.0f);
     m_Delay = remaining;
     switch (snapshot->phase) {
