@@ -21,6 +21,9 @@
 namespace {
 
 constexpr const char* kCardSheet = "Room/Cards/cards.plist";
+// The loading screen adds both sheets; a table opened without it (tests, a direct launch)
+// adds them itself.
+constexpr const char* kAvatarSheet = "Common/Avatar2/Plist_Avatar2.plist";
 constexpr float kTurnSeconds = 10.0f;
 constexpr float kResultPause = 7.0f;
 constexpr float kDealStep = 0.1f;
@@ -72,7 +75,11 @@ CRoom_Holdem::CRoom_Holdem() : CTableScene({kHoldemSeatCount, true, true}) {
 // ---- building the table ---------------------------------------------------------------------
 
 bool CRoom_Holdem::bindWidgets() {
-    engine::SpriteFrameCache::instance().addSpriteFramesWithFile(kCardSheet);
+    for (const char* sheet : {kCardSheet, kAvatarSheet}) {
+        if (!engine::SpriteFrameCache::instance().isSpriteFramesWithFileLoaded(sheet)) {
+            engine::SpriteFrameCache::instance().addSpriteFramesWithFile(sheet);
+        }
+    }
     std::shared_ptr<engine::Node> root = attachBoundLayout(*this, *this, kLayout).root;
     if (!root) {
         return false;
@@ -154,8 +161,10 @@ bool CRoom_Holdem::placeSeats(const std::shared_ptr<engine::Node>& local) {
         const float chipSide = place.sideFlag ? -70.0f : 70.0f;
         widgets.m_Chips->setPosition(betting + engine::Vec2{chipSide, 0});
         if (place.sideFlag == 0) {
-            widgets.m_FaceDown0->setPosition(engine::Vec2{-75, -6} + centre);
-            widgets.m_FaceDown1->setPosition(engine::Vec2{-54, -4} + centre);
+            // The cards' reference point is the avatar's centre, a little above the panel's.
+            const engine::Vec2 cardsAt = centre + engine::Vec2{0, 20};
+            widgets.m_FaceDown0->setPosition(engine::Vec2{-75, -6} + cardsAt);
+            widgets.m_FaceDown1->setPosition(engine::Vec2{-54, -4} + cardsAt);
             widgets.m_FaceDown0->setRotation(-12);
         }
         const engine::Vec2 bettingOnScreen = place.place - centre + betting;

@@ -6,6 +6,7 @@
 
 #include "tables/holdem/room_holdem.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "app/testing/client_fixture.h"
 #include "engine/input/touch_testing.h"
 #include "engine/platform/audio.h"
+#include "engine/window/sdl_window.h"
 #include "rules/card.h"
 #include "rules/money_text.h"
 #include "ui/chat_lines.h"
@@ -522,7 +524,7 @@ TEST_F(RoomHoldemTest, MalformedMessagesLeaveTheTableIntact) {
     dealPockets();
     ASSERT_TRUE(waitSent(OP_CS_ROOM_TURN_READY));
 
-    auto withSeatsOf = [](std::vector<int32_t> words, uint16_t opcode) {
+    auto ofWords = [](const std::vector<int32_t>& words, uint16_t opcode) {
         CPacket p(opcode);
         for (int32_t w : words) {
             p.append<int32_t>(w);
@@ -560,16 +562,16 @@ TEST_F(RoomHoldemTest, MalformedMessagesLeaveTheTableIntact) {
     const Case cases[] = {
         {"a bet for seat 9", outsideBet},
         {"a bet cut short", shortBet},
-        {"a deal with card 53", withSeatsOf({77, 1, 53, 2}, OP_SC_ROOM_DEAL_CARD)},
-        {"a deal for seat -1", withSeatsOf({77, -1, 3, 2}, OP_SC_ROOM_DEAL_CARD)},
-        {"a board of six cards", withSeatsOf({77, 6, 1, 2, 3, 5, 6, 7}, OP_SC_ROOM_DOWN_CARD)},
-        {"a board card 52", withSeatsOf({77, 1, 52}, OP_SC_ROOM_DOWN_CARD)},
-        {"a negative board count", withSeatsOf({77, -1}, OP_SC_ROOM_DOWN_CARD)},
+        {"a deal with card 53", ofWords({77, 1, 53, 2}, OP_SC_ROOM_DEAL_CARD)},
+        {"a deal for seat -1", ofWords({77, -1, 3, 2}, OP_SC_ROOM_DEAL_CARD)},
+        {"a board of six cards", ofWords({77, 6, 1, 2, 3, 5, 6, 7}, OP_SC_ROOM_DOWN_CARD)},
+        {"a board card 52", ofWords({77, 1, 52}, OP_SC_ROOM_DOWN_CARD)},
+        {"a negative board count", ofWords({77, -1}, OP_SC_ROOM_DOWN_CARD)},
         {"ten winners", tooManyWinners},
         {"a snapshot of ten seats", snapshotTooManySeats},
-        {"a turn for seat 12", withSeatsOf({77, 7, 12}, OP_SC_HOLDEM_TURN)},
-        {"a showdown with card 60", withSeatsOf({1, 60, 2}, OP_SC_HOLDEM_SHOWDOWN)},
-        {"a shown card for seat 9", withSeatsOf({9, 1, 2}, OP_SC_HOLDEM_SHOW_CARD)},
+        {"a turn for seat 12", ofWords({77, 7, 12}, OP_SC_HOLDEM_TURN)},
+        {"a showdown with card 60", ofWords({1, 60, 2}, OP_SC_HOLDEM_SHOWDOWN)},
+        {"a shown card for seat 9", ofWords({9, 1, 2}, OP_SC_HOLDEM_SHOW_CARD)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -595,13 +597,73 @@ TEST_F(RoomHoldemTest, MalformedMessagesLeaveTheTableIntact) {
     EXPECT_TRUE(visible("betting/Button_fold"));
 }
 
-// Not a check: draws a table mid-hand into PELORA_TABLE_SHOT (a BMP) for a person to look at.
-TEST_F(RoomHoldemTest, DrawsAHandInProgressWhenAskedTo) {
+// Not a check: opens the window, plays a hand up to the local player's turn on the flop and
+// keeps it on screen for PELORA_TABLE_SHOT_SECONDS, saving the frame to PELORA_TABLE_SHOT (a
+// BMP), so that a person can look at the table (under Xvfb in CI-like runs).
+TEST_F(RoomHoldemTest, ShowsAHandInProgressWhenAskedTo) {
     const char* shot = std::getenv("PELORA_TABLE_SHOT");
     if (shot == nullptr) {
-        GTEST_SKIP() << "set PELORA_TABLE_SHOT to a file name to draw the table";
+        GTEST_SKIP() << "set PELORA_TABLE_SHOT to a .bmp file name to draw the table";
     }
-    (void)shot;
+    std::unique_ptr<engine::SdlWindow> window =
+        engine::SdlWindow::open({"Pelora Hold'em", 1280, 720, false, "software"});
+    ASSERT_NE(window, nullptr) << "no display";
+    main_->m_Room.stakeMoney = 200;
+    deliver(userList({{1, 11, "bob", 182000},
+                      {3, 13, "cleo", 45500},
+                      {kLocalSeat, kLocalId, "me", 98000},
+                      {7, 17, "ann", 260000},
+                      {8, 18, "dan", 12000},
+                      {0, 10, "eve", 7300}}));
+    RoomStartRound start;
+    start.gameNumber = 77;
+    start.bossSeat = 7;
+    start.seats = {{0, 7300},           {1, 182000}, {3, 45500},
+                   {kLocalSeat, 98000}, {7, 260000}, {8, 12000}};
+    deliver(start.packet());
+    HoldemDealCard deal;
+    deal.gameNumber = 77;
+    deal.pockets = {{0, kNoCard, kNoCard}, {1, kNoCard, kNoCard}, {3, kNoCard, kNoCard},
+                    {kLocalSeat, 50, 46},  {7, kNoCard, kNoCard}, {8, kNoCard, kNoCard}};
+    deliver(deal.packet());
+    run(2.0f);
+    deliver(bet(8, kHoldemSmallBlind, 11900, 100, 100, 100).packet());
+    deliver(bet(0, kHoldemBigBlind, 7100, 200, 300, 200).packet());
+    deliver(bet(1, kHoldemCall, 181800, 200, 500, 200).packet());
+    deliver(bet(3, kHoldemFold, 45500, 0, 500, 200).packet());
+    deliver(bet(kLocalSeat, kHoldemCall, 97800, 200, 700, 200).packet());
+    deliver(bet(7, kHoldemCall, 259800, 200, 900, 200).packet());
+    deliver(bet(8, kHoldemCall, 11800, 200, 1000, 200).packet());
+    deliver(bet(0, kHoldemCheck, 7100, 200, 1000, 200).packet());
+    deliver(HoldemBetRoundEnd{77}.packet());
+    run(1.5f);
+    HoldemDownCard flop;
+    flop.gameNumber = 77;
+    flop.cards = {51, 22, 3};
+    deliver(flop.packet());
+    run(3.0f);
+    deliver(bet(8, kHoldemCheck, 11800, 0, 1000, 0).packet());
+    deliver(bet(0, kHoldemRaise, 6100, 1000, 2000, 1000).packet());
+    deliver(bet(1, kHoldemCall, 180800, 1000, 3000, 1000).packet());
+    deliver(turn(kLocalSeat).packet());
+    run(1.5f);
+    const char* seconds = std::getenv("PELORA_TABLE_SHOT_SECONDS");
+    const float hold = seconds != nullptr ? std::strtof(seconds, nullptr) : 0.0f;
+    for (float t = 0; t <= hold; t += kFrame) {
+        window->pumpEvents();
+        window->drawFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+    window->drawFrame();
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(surface, nullptr);
+    window->sceneRenderer().render(*engine::Director::instance().runningScene(),
+                                   engine::Director::instance());
+    SDL_RenderReadPixels(window->nativeRenderer(), nullptr, SDL_PIXELFORMAT_ARGB8888,
+                         surface->pixels, surface->pitch);
+    EXPECT_EQ(SDL_SaveBMP(surface, shot), 0);
+    SDL_FreeSurface(surface);
 }
 
 }  // namespace
