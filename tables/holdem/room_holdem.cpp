@@ -180,7 +180,12 @@ bool CRoom_Holdem::placeSeats(const std::shared_ptr<engine::Node>& local) {
 void CRoom_Holdem::onEnterTable() {
     if (g_GameMain != nullptr) {
         const HoldemSeatWidgets& mine = m_SeatWidgets[localSeat()];
-        mine.m_MarkPremium->setVisible(g_GameMain->My_Infomation.premiumLevel > 0);
+        const _MY_INFOMATION& me = g_GameMain->My_Infomation;
+        mine.m_MarkPremium->setVisible(me.premiumLevel > 0);
+        // Avatar kind 0 is a built-in picture; a photo arrives with the profile messages.
+        if (me.avatarKind == 0) {
+            g_GameMain->SetAvatarImage(seatPanel(localSeat())->m_Avatar.get(), me.avatarIndex);
+        }
         if (CChatLines* chat = chatBox()) {
             chat->clearChat();
         }

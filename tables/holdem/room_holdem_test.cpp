@@ -94,6 +94,9 @@ protected:
         main_->My_Infomation.userId = kLocalId;
         main_->m_Room.seatNumber = kLocalSeat;
         main_->m_Room.stakeMoney = 100;
+        main_->My_Infomation.avatarKind = 0;
+        main_->My_Infomation.avatarIndex = 6;
+        main_->My_Infomation.premiumLevel = 1;
         connect();
         main_->GetUI(popup::kChatBox);
         main_->setVisible_UI(popup::kChatBox, false);
@@ -168,11 +171,16 @@ TEST_F(RoomHoldemTest, SeatsGoRoundTheTableFromTheLocalSeat) {
         EXPECT_EQ(table()->screenPosition(c.seat), c.position);
         EXPECT_EQ(table()->seatPanel(c.seat)->root->getPosition(), c.place);
     }
+    EXPECT_EQ(table()->seatPanel(kLocalSeat)->m_Avatar->getTextureName(),
+              "Common/Avatar2/Vedad_avatar_06.png")
+        << "the local player's own built-in avatar";
     seatThree();
     EXPECT_EQ(table()->GetUserSize(), 3);
     EXPECT_EQ(table()->seatPanel(7)->m_Name->getString(), "ann");
     EXPECT_EQ(table()->seatPanel(7)->m_UserMoney->getString(), "6K");
     EXPECT_EQ(chat()->clears, 1) << "the table starts with an empty chat box";
+    EXPECT_TRUE(seat(kLocalSeat).m_MarkPremium->isVisible());
+    EXPECT_FALSE(seat(7).m_MarkPremium->isVisible());
 
     // Leaving: another player's seat empties; "exit" asks the server and waits.
     CPacket leave(OP_SC_ROOM_USER_LEAVE);
@@ -595,6 +603,96 @@ TEST_F(RoomHoldemTest, MalformedMessagesLeaveTheTableIntact) {
     // The table still plays on.
     deliver(turn(kLocalSeat).packet());
     EXPECT_TRUE(visible("betting/Button_fold"));
+}
+
+TEST_F(RoomHoldemTest, ABetNewsEndsTheLocalTurnEvenWhenItIsMalformed) {
+    seatThree();
+    startRound();
+    deliver(turn(kLocalSeat).packet());
+    ASSERT_TRUE(visible("betting/Button_fold"));
+    CPacket cut(OP_SC_HOLDEM_BET);
+    cut.append<int32_t>(77);
+    deliver(cut);
+    EXPECT_FALSE(visible("betting/Button_fold"));
+    EXPECT_FALSE(engine::testing::tap(*table(), "betting/Button_fold"));
+}
+
+TEST_F(RoomHoldemTest, ThePotIsSharedChipByChipBetweenTheWinners) {
+    seatThree();
+    startRound();
+    // Seven chips on the pot; seats 1 and 7 win: in seat order seat 1 (top right of the table)
+    // takes chips 0, 2, 4, 6 and seat 7 (left) chips 1, 3, 5.
+    auto pot = widget("table/total_chips");
+    table()->ConvertBetToChip(70, *pot, true, false, false);
+    ASSERT_EQ(pot->getChildrenCount(), 7u);
+    const std::vector<std::shared_ptr<engine::Node>> chips = pot->getChildren();
+    std::vector<engine::Vec2> from;
+    for (const auto& chip : chips) {
+        from.push_back(chip->getPosition());
+    }
+    HoldemResult result;
+    result.gameNumber = 77;
+    HoldemWinnerRecord first, second;
+    first.record = {1, "bob", 8100, 35};
+    second.record = {7, "ann", 6100, 35};
+    result.winners = {second, first};
+    result.losers = {{kLocalSeat, "me", 4930, 70}};
+    deliver(result.packet());
+    ASSERT_TRUE(
+        pumpUntil([&] { return std::abs(chips[0]->getPositionX() - from[0].x) > 20; }, 300));
+    for (size_t j = 0; j < chips.size(); ++j) {
+        SCOPED_TRACE(j);
+        const engine::Vec2 step = chips[j]->getPosition() - from[j];
+        if (j % 2 == 0) {
+            EXPECT_GT(step.x, 0) << "towards seat 1";
+            EXPECT_GT(step.y, 0);
+        } else {
+            EXPECT_LT(step.x, 0) << "towards seat 7";
+            EXPECT_LT(step.y, 0);
+        }
+    }
+    run(1.0f);
+    EXPECT_EQ(pot->getChildrenCount(), 0u);
+}
+
+TEST_F(RoomHoldemTest, AFoldedPlayerMayShowTheCardsAfterTheResult) {
+    seatThree();
+    startRound();
+    dealPockets();
+    ASSERT_TRUE(waitSent(OP_CS_ROOM_TURN_READY));
+    deliver(bet(kLocalSeat, kHoldemFold, 5000, 0, 0, 0).packet());
+    ASSERT_TRUE(engine::testing::tap(*table(), "menu/show_card"));
+    settle();
+    EXPECT_TRUE(sentOf(OP_CS_HOLDEM_SHOW_CARD).empty()) << "only once the result is shown";
+
+    HoldemResult result;
+    result.gameNumber = 77;
+    result.showResult = true;
+    HoldemWinnerRecord winner;
+    winner.record = {7, "ann", 6100, 100};
+    result.winners = {winner};
+    result.losers = {{1, "bob", 7900, 100}};
+    deliver(result.packet());
+    EXPECT_TRUE(visible("menu/show_card")) << "a folded player keeps the box";
+    ASSERT_TRUE(waitSent(OP_CS_HOLDEM_SHOW_CARD)) << "ticked before: sent at the result";
+    std::optional<HoldemShowCardRequest> request =
+        HoldemShowCardRequest::read(sentOf(OP_CS_HOLDEM_SHOW_CARD)[0]);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->seat, kLocalSeat);
+    EXPECT_FALSE(widget<engine::ui::CheckBox>("menu/show_card")->isEnabled()) << "used up";
+
+    // Another player's shown cards turn up while the result is on...
+    HoldemShowCard shown;
+    shown.pocket = {1, 40, 41};
+    deliver(shown.packet());
+    EXPECT_TRUE(seat(1).m_FaceUp1->isVisible());
+    EXPECT_EQ(seat(1).m_FaceUp1->getTextureName(), getCardPictureName(41));
+    // ...and after the round's end they are kept but not shown.
+    deliver(RoomEndRound{}.packet());
+    shown.pocket = {7, 30, 31};
+    deliver(shown.packet());
+    EXPECT_EQ(table()->pocketCards(7), (std::array<int32_t, 2>{30, 31}));
+    EXPECT_FALSE(seat(7).m_FaceUp0->isVisible());
 }
 
 // Not a check: opens the window, plays a hand up to the local player's turn on the flop and
