@@ -1,6 +1,7 @@
 #include "tables/holdem/room_holdem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "app/game_main.h"
@@ -25,6 +26,8 @@ constexpr const char* kCardSheet = "Room/Cards/cards.plist";
 // adds them itself.
 constexpr const char* kAvatarSheet = "Common/Avatar2/Plist_Avatar2.plist";
 constexpr float kTurnSeconds = 10.0f;
+// No phase of a round lasts longer (a deal of nine players is under two seconds, a turn ten).
+constexpr float kLongestPhase = 60.0f;
 constexpr float kResultPause = 7.0f;
 constexpr float kDealStep = 0.1f;
 constexpr float kFlySeconds = 0.3f;
@@ -682,7 +685,9 @@ void CRoom_Holdem::On_TableState(CPacket& packet) {
     }
     // The hand name counts the board, so it follows it.
     Set_MyCheckMade();
-    const float remaining = std::max(snapshot->remainingSeconds, 0.0f);
+    // Raw float bytes from the wire: anything that is not a time of a phase counts as none left.
+    const float raw = snapshot->remainingSeconds;
+    const float remaining = std::isfinite(raw) ? std::clamp(raw, 0.0f, kLongestPhase) : 0.0f;
     m_Delay = remaining;
     switch (snapshot->phase) {
         case kPhaseDealing:

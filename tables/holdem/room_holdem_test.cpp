@@ -9,7 +9,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -508,6 +510,30 @@ TEST_F(RoomHoldemTest, ASnapshotShowsTheHandInProgress) {
     EXPECT_FALSE(widget("table/bg_event_countdown")->getChildByTag(3)->isVisible());
 }
 
+TEST_F(RoomHoldemTest, ASnapshotsClockIgnoresTimesNoPhaseHas) {
+    seatThree();
+    struct Case {
+        const char* what;
+        float remaining;
+        float percent;
+    };
+    // No time left: the clock shows its end; too much: the longest a phase lasts.
+    for (const Case& c : {Case{"not a number", std::nanf(""), 100}, Case{"infinite", INFINITY, 100},
+                          Case{"negative", -3, 100}, Case{"a day", 86400, 60}}) {
+        SCOPED_TRACE(c.what);
+        HoldemTableState snapshot;
+        snapshot.seats = {{kLocalSeat, 0, false, 48, 49}, {7, 0, false, kNoCard, kNoCard}};
+        snapshot.remainingSeconds = c.remaining;
+        snapshot.phase = kPhaseBetting;
+        snapshot.turnSeat = 7;
+        deliver(snapshot.packet());
+        EXPECT_NEAR(widget<engine::ProgressTimer>("timer")->getPercentage(), c.percent, 2);
+        EXPECT_TRUE(std::isfinite(table()->delay()));
+        EXPECT_LE(table()->delay(), 60);
+        deliver(RoomEndRound{}.packet());
+    }
+}
+
 TEST_F(RoomHoldemTest, JoiningDuringTheDealShowsWhatWasDealtAndFliesTheRest) {
     seatThree();
     main_->m_Room.seatNumber = kLocalSeat;
@@ -693,6 +719,41 @@ TEST_F(RoomHoldemTest, AFoldedPlayerMayShowTheCardsAfterTheResult) {
     deliver(shown.packet());
     EXPECT_EQ(table()->pocketCards(7), (std::array<int32_t, 2>{30, 31}));
     EXPECT_FALSE(seat(7).m_FaceUp0->isVisible());
+}
+
+// Seeded noise in every message the table reads: nothing may crash, index past a seat or card
+// array, or leave the table unable to play the next hand.
+TEST_F(RoomHoldemTest, NoiseInEveryHoldemMessageNeverBreaksTheTable) {
+    seatThree();
+    std::mt19937 random(20261224);
+    const uint16_t opcodes[] = {
+        OP_SC_ROOM_START_ROUND,     OP_SC_HOLDEM_TURN,       OP_SC_HOLDEM_BET,
+        OP_SC_HOLDEM_BET_ROUND_END, OP_SC_ROOM_RESULT,       OP_SC_ROOM_DEAL_CARD,
+        OP_SC_ROOM_DOWN_CARD,       OP_SC_HOLDEM_SHOWDOWN,   OP_SC_ROOM_OPEN_HANDS,
+        OP_SC_ROOM_TABLE_STATE,     OP_SC_HOLDEM_ROOM_STAKE, OP_SC_HOLDEM_SHOW_CARD,
+        OP_SC_ROOM_JACKPOT_WIN};
+    for (int round = 0; round < 150; ++round) {
+        for (uint16_t opcode : opcodes) {
+            CPacket packet(opcode);
+            const int length = static_cast<int>(random() % 80);
+            for (int i = 0; i < length; ++i) {
+                // Mostly small numbers, so that counts, seats and cards are often near their
+                // bounds rather than always far outside them.
+                const uint32_t roll = static_cast<uint32_t>(random());
+                packet.append<uint8_t>(static_cast<uint8_t>(roll % 4 == 0 ? roll >> 8 : roll % 12));
+            }
+            table()->DispatchPacket(packet);
+        }
+        frame(0.25f);
+    }
+    deliver(RoomEndRound{}.packet());
+    main_->m_Room.stakeMoney = 100;
+    deliver(
+        userList({{1, 11, "bob", 8000}, {kLocalSeat, kLocalId, "me", 5000}, {7, 17, "ann", 6000}}));
+    startRound();
+    deliver(turn(kLocalSeat).packet());
+    EXPECT_TRUE(visible("betting/Button_fold")) << "the next hand plays";
+    EXPECT_LE(table()->communityCards().size(), kHoldemCommunityCards);
 }
 
 // Not a check: opens the window, plays a hand up to the local player's turn on the flop and
