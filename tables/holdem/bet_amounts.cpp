@@ -1,16 +1,51 @@
 #include "tables/holdem/bet_amounts.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "net/messages/holdem_messages.h"
 
+namespace {
+
+constexpr int64_t kMost = std::numeric_limits<int64_t>::max();
+constexpr int64_t kLeast = std::numeric_limits<int64_t>::min();
+
+}  // namespace
+
+int64_t saturatingSub(int64_t a, int64_t b) {
+    int64_t result = 0;
+    if (__builtin_sub_overflow(a, b, &result)) {
+        return b < 0 ? kMost : kLeast;
+    }
+    return result;
+}
+
+int64_t saturatingAdd(int64_t a, int64_t b) {
+    int64_t result = 0;
+    if (__builtin_add_overflow(a, b, &result)) {
+        return b > 0 ? kMost : kLeast;
+    }
+    return result;
+}
+
+int64_t amountToCall(const BetRound& round) {
+    return saturatingSub(round.callLevel, round.myBet);
+}
+
 int64_t minimumRaise(const BetRound& round) {
-    const int64_t minimum = 2 * round.highestBet - round.myBet;
+    const int64_t minimum =
+        saturatingSub(saturatingAdd(round.highestBet, round.highestBet), round.myBet);
     return minimum == 0 ? round.stake : minimum;
 }
 
 int64_t raiseBySlider(int64_t minimum, int64_t money, int percent) {
-    return minimum + (money - minimum) * percent / 100;
+    if (percent >= 100) {
+        return money;
+    }
+    // (money - minimum) * percent / 100 without the product: whole hundreds, then the rest.
+    const int64_t span = saturatingSub(money, minimum);
+    const int64_t share = span / 100 * percent + span % 100 * percent / 100;
+    return saturatingAdd(minimum, share);
 }
 
 int64_t snapRaiseToStake(int64_t amount, int64_t stake, int percent) {
@@ -18,7 +53,8 @@ int64_t snapRaiseToStake(int64_t amount, int64_t stake, int percent) {
         return amount;
     }
     const int64_t remainder = amount % stake;
-    return remainder > stake / 2 ? amount - remainder + stake : amount - remainder;
+    const int64_t down = amount - remainder;
+    return remainder > stake / 2 ? saturatingAdd(down, stake) : down;
 }
 
 int64_t clampRaise(int64_t amount, int64_t minimum, int64_t money) {
@@ -39,7 +75,7 @@ int64_t betRequestAmount(int action, int64_t raiseAmount, const BetRound& round)
     if (action == kHoldemRaise) {
         amount = raiseAmount;
     } else if (action == kHoldemCall) {
-        amount = round.callLevel - round.myBet;
+        amount = amountToCall(round);
     }
     return std::clamp<int64_t>(amount, 0, std::max<int64_t>(round.money, 0));
 }

@@ -15,6 +15,14 @@ struct BetRound {
     int64_t stake = 0;       // the room's stake
 };
 
+// a - b and a + b, held at the ends of int64 instead of overflowing: amounts come from the
+// wire and a malformed one must not become undefined arithmetic.
+int64_t saturatingSub(int64_t a, int64_t b);
+int64_t saturatingAdd(int64_t a, int64_t b);
+
+// What is left to call: the call level less my bet.
+int64_t amountToCall(const BetRound& round);
+
 // Twice the highest bet less my bet; the stake when that is 0 (nobody has bet).
 int64_t minimumRaise(const BetRound& round);
 

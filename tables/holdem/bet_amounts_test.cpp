@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "net/messages/holdem_messages.h"
 #include "tables/holdem/chip_columns.h"
 #include "tables/holdem/hand_name.h"
@@ -91,6 +93,20 @@ TEST(BetAmounts, TheRequestNeverAsksForMoreThanTheSeatHas) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(betRequestAmount(c.action, c.raise, c.round), c.amount);
     }
+}
+
+// Amounts from a malformed message at the ends of int64: held there, never wrapped round.
+TEST(BetAmounts, AmountsAtTheEndsOfTheRangeSaturate) {
+    constexpr int64_t kMost = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kLeast = std::numeric_limits<int64_t>::min();
+    EXPECT_EQ(minimumRaise({kMost, kMost, 0, 5000, 100}), kMost);
+    EXPECT_EQ(minimumRaise({0, kMost, kLeast, 5000, 100}), kMost);
+    EXPECT_EQ(amountToCall({kMost, 0, -5, 5000, 100}), kMost);
+    EXPECT_EQ(raiseBySlider(kLeast, kMost, 100), kMost);
+    EXPECT_EQ(raiseBySlider(0, kMost, 50), kMost / 2);
+    EXPECT_EQ(snapRaiseToStake(kMost - 1, kMost, 50), kMost);
+    EXPECT_EQ(betRequestAmount(kHoldemCall, 0, {kMost, kMost, kLeast, 700, 100}), 700);
+    EXPECT_EQ(percentForRaise(kMost, kLeast, kMost), 100);
 }
 
 TEST(BetAmounts, StrongestActionOnlyClimbs) {

@@ -64,7 +64,7 @@ void CRoom_Holdem::SetEnabled_BetButton(bool on) {
     showButton(m_HighestBet > 0 ? *m_ButtonCheck : *m_ButtonCall, false);
 
     const int64_t money = m_BetView.money;
-    const int64_t toCall = m_BetView.callLevel - m_BetView.myBet;
+    const int64_t toCall = amountToCall(m_BetView);
     if (toCall < money) {
         m_MinimumRaise = minimumRaise(m_BetView);
         m_RaiseAmount = m_MinimumRaise;
@@ -141,7 +141,8 @@ void CRoom_Holdem::On_SliderEvent() {
 
 void CRoom_Holdem::stepRaise(int64_t delta) {
     const int64_t money = m_BetView.money;
-    m_RaiseAmount = clampRaise(getRaiseMoneyBySlider() + delta, m_MinimumRaise, money);
+    m_RaiseAmount =
+        clampRaise(saturatingAdd(getRaiseMoneyBySlider(), delta), m_MinimumRaise, money);
     m_Slider->setPercent(percentForRaise(m_RaiseAmount, m_MinimumRaise, money));
     On_SliderEvent();
     m_Amount->setString(toChipString(m_RaiseAmount));
@@ -151,7 +152,7 @@ void CRoom_Holdem::On_Plus() {
     stepRaise(m_BetView.stake);
 }
 void CRoom_Holdem::On_Minus() {
-    stepRaise(-m_BetView.stake);
+    stepRaise(saturatingSub(0, m_BetView.stake));
 }
 void CRoom_Holdem::On_AllIn() {
     m_Slider->setPercent(100);
@@ -278,10 +279,10 @@ void CRoom_Holdem::SetBetMoney(int seat, int64_t money, int64_t bet, int action)
                  int64_t live = 0;
                  for (int s = 0; s < seatCount(); ++s) {
                      if (isInRound(s) && !m_Folded[s]) {
-                         live += m_SeatBets[s];
+                         live = saturatingAdd(live, m_SeatBets[s]);
                      }
                  }
-                 ConvertBetToChip(m_Pot - live, *m_TotalChips, true, false, true);
+                 ConvertBetToChip(saturatingSub(m_Pot, live), *m_TotalChips, true, false, true);
              })}));
     }
     if (bet > 0 && bet > previousBet) {
