@@ -75,7 +75,6 @@ TEST(NotBuiltE2E, EveryScreenIdWithoutAScreenShowsItsNameAndAWayBack) {
         const char* title;
         const char* className;
     } screens[] = {{kSceneLobby, "Lobby", "CLobby_Holdem"},
-                   {kSceneHoldem, "Hold'em table", "CRoom_Holdem"},
                    {kSceneBigTwo, "Big Two table", "CRoom_BigTwo"},
                    {kSceneBaccarat, "Baccarat table", "CRoom_Baccarat"},
                    {kSceneBlackjack, "Blackjack table", "CRoom_Blackjack"}};
