@@ -653,6 +653,7 @@ TEST_F(RoomHoldemTest, ThePotIsSharedChipByChipBetweenTheWinners) {
     ASSERT_EQ(pot->getChildrenCount(), 7u);
     const std::vector<std::shared_ptr<engine::Node>> chips = pot->getChildren();
     std::vector<engine::Vec2> from;
+    from.reserve(chips.size());
     for (const auto& chip : chips) {
         from.push_back(chip->getPosition());
     }
@@ -806,6 +807,32 @@ TEST_F(RoomHoldemTest, ShowsAHandInProgressWhenAskedTo) {
     deliver(bet(1, kHoldemCall, 180800, 1000, 3000, 1000).packet());
     deliver(turn(kLocalSeat).packet());
     run(1.5f);
+    // PELORA_TABLE_SHOT_STAGE=result plays on to the showdown and the result.
+    const char* stage = std::getenv("PELORA_TABLE_SHOT_STAGE");
+    if (stage != nullptr && std::string(stage) == "result") {
+        deliver(bet(kLocalSeat, kHoldemCall, 96800, 1000, 4000, 1000).packet());
+        deliver(bet(7, kHoldemFold, 259800, 0, 4000, 1000).packet());
+        deliver(bet(8, kHoldemCall, 10800, 1000, 5000, 1000).packet());
+        deliver(HoldemBetRoundEnd{77}.packet());
+        HoldemDownCard rest;
+        rest.gameNumber = 77;
+        rest.cards = {9, 31};
+        deliver(rest.packet());
+        run(2.5f);
+        HoldemShowdown showdown;
+        showdown.pockets = {{0, 12, 13}, {1, 44, 40}, {kLocalSeat, 50, 46}, {8, 28, 24}};
+        deliver(showdown.packet());
+        run(2.5f);
+        HoldemResult result;
+        result.gameNumber = 77;
+        result.showResult = true;
+        HoldemWinnerRecord winner;
+        winner.record = {kLocalSeat, "me", 101800, 5000};
+        result.winners = {winner};
+        result.losers = {{0, "eve", 6100, 1000}, {1, "bob", 180800, 1000}, {8, "dan", 10800, 1000}};
+        deliver(result.packet());
+        run(0.6f);
+    }
     const char* seconds = std::getenv("PELORA_TABLE_SHOT_SECONDS");
     const float hold = seconds != nullptr ? std::strtof(seconds, nullptr) : 0.0f;
     for (float t = 0; t <= hold; t += kFrame) {
