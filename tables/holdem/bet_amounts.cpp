@@ -65,9 +65,11 @@ int percentForRaise(int64_t raise, int64_t minimum, int64_t money) {
     if (money <= minimum) {
         return 100;
     }
-    const double share =
-        static_cast<double>(raise - minimum) / static_cast<double>(money - minimum);
-    return std::clamp(static_cast<int>(share * 100.0), 0, 100);
+    // In floating point throughout: the differences may not fit an int64, and the share is
+    // held to 0..100 before it becomes a whole percent.
+    const double share = (static_cast<double>(raise) - static_cast<double>(minimum)) /
+                         (static_cast<double>(money) - static_cast<double>(minimum));
+    return static_cast<int>(std::clamp(share * 100.0, 0.0, 100.0));
 }
 
 int64_t betRequestAmount(int action, int64_t raiseAmount, const BetRound& round) {

@@ -107,6 +107,8 @@ TEST(BetAmounts, AmountsAtTheEndsOfTheRangeSaturate) {
     EXPECT_EQ(snapRaiseToStake(kMost - 1, kMost, 50), kMost);
     EXPECT_EQ(betRequestAmount(kHoldemCall, 0, {kMost, kMost, kLeast, 700, 100}), 700);
     EXPECT_EQ(percentForRaise(kMost, kLeast, kMost), 100);
+    EXPECT_EQ(percentForRaise(kMost, 0, 10), 100) << "a raise far above the money";
+    EXPECT_EQ(percentForRaise(kLeast, 0, 10), 0);
 }
 
 TEST(BetAmounts, StrongestActionOnlyClimbs) {
