@@ -85,6 +85,10 @@ protected:
     // The "exit" button's handler.
     void On_TouchEvent_Menu();
     void setInRound(int seat, bool inRound);
+    // The record of a seat for the table's own fields (the Hold'em side flag); null outside.
+    _T_ROOM_USER_INFO* editableSeatRecord(int seat) {
+        return isSeat(seat) ? &m_Seats[seat] : nullptr;
+    }
 
 private:
     // The seat, when it is one of this table's; otherwise logs `what` and gives -1.

@@ -647,13 +647,13 @@ TEST_F(LobbyE2E, ALockedTableAsksForThePasswordAndTheServerJudgesIt) {
 // ---- the tables that are not built yet --------------------------------------------------------
 
 TEST_F(LobbyE2E, AJoinedTableNamesItselfAndItsButtonLeadsBackToTheLobby) {
-    ASSERT_NO_FATAL_FAILURE(enterLobby({.channel = 1}));
+    ASSERT_NO_FATAL_FAILURE(enterLobby({.gameKind = kGameBigTwo, .channel = 1}));
     RoomBlock block;
     block.number = 55;
     block.title = "friday";
-    block.maxPlayers = 9;
-    client().send(JoinRoomReply{.result = 0, .gameKind = 6, .room = block}.packet());
-    ASSERT_TRUE(client().advanceUntil([&] { return main().m_CurSceneId == kSceneHoldem; }));
+    block.maxPlayers = 4;
+    client().send(JoinRoomReply{.result = 0, .gameKind = kGameBigTwo, .room = block}.packet());
+    ASSERT_TRUE(client().advanceUntil([&] { return main().m_CurSceneId == kSceneBigTwo; }));
     auto* table = dynamic_cast<CPendingTable*>(main().GetCurrentScene());
     ASSERT_NE(table, nullptr);
     EXPECT_THAT(
@@ -666,7 +666,7 @@ TEST_F(LobbyE2E, AJoinedTableNamesItselfAndItsButtonLeadsBackToTheLobby) {
     // Another player leaving keeps us at the table.
     client().send(RoomUserLeave{.userId = 999}.packet());
     client().advance(20);
-    EXPECT_EQ(main().m_CurSceneId, kSceneHoldem);
+    EXPECT_EQ(main().m_CurSceneId, kSceneBigTwo);
     client().send(RoomUserLeave{.userId = kOwnId}.packet());
     ASSERT_TRUE(client().advanceUntil([&] { return lobby() != nullptr; })) << client().describe();
     EXPECT_TRUE(client().tap("bottom_cover/right_scroll")) << "the lobby gave input back";

@@ -240,7 +240,7 @@ TEST_F(LobbyRealServerE2E, QuickJoinMakesATableWhenNoneFitsAndOtherwiseTakesAnOp
         << client().describe();
     const uint32_t madeRoom = main().m_Room.number;
     EXPECT_NE(madeRoom, 0u);
-    ASSERT_TRUE(client().advanceUntil([&] { return client().tap("panel/back"); }))
+    ASSERT_TRUE(client().advanceUntil([&] { return client().tap("menu/exit"); }))
         << client().describe();
     ASSERT_NO_FATAL_FAILURE(enterLobbyAfterLeaving(0));
 

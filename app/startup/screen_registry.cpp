@@ -14,6 +14,7 @@
 #include "scenes/lobby/lobby_holdem.h"
 #include "scenes/lobby/make_room_dlg.h"
 #include "scenes/placeholder/pending_table.h"
+#include "tables/holdem/room_holdem.h"
 #include "ui/game_message_box.h"
 #include "ui/popup_ids.h"
 
@@ -44,7 +45,8 @@ std::span<const ScreenEntry> builtinScreens() {
          kContracts<CChannel_Holdem::kLayout, CChannel_Holdem::kMyInfoLayout>},
         {kSceneLobby, "CLobby_Holdem", [] { return std::make_shared<CLobby_Holdem>(); },
          kContracts<CLobby_Holdem::kLayout>},
-        pendingTable(kSceneHoldem, "CRoom_Holdem", "Hold'em table"),
+        {kSceneHoldem, "CRoom_Holdem", [] { return std::make_shared<CRoom_Holdem>(); },
+         kContracts<CRoom_Holdem::kLayout>},
         pendingTable(kSceneBigTwo, "CRoom_BigTwo", "Big Two table"),
         pendingTable(kSceneBaccarat, "CRoom_Baccarat", "Baccarat table"),
         pendingTable(kSceneBlackjack, "CRoom_Blackjack", "Blackjack table"),

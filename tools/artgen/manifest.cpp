@@ -33,6 +33,7 @@ constexpr KindEntry kKinds[] = {
     {"male-voice", Kind::MaleVoice},
     {"female-voice", Kind::FemaleVoice},
     {"felt", Kind::Felt},
+    {"room", Kind::Room},
 };
 
 // What the speech synthesiser is given: plain words, nothing it could read as markup.

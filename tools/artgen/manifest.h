@@ -23,6 +23,7 @@ enum class Kind {
     MaleVoice,    // the label spoken by the speech synthesiser's male voice
     FemaleVoice,  // and by its female voice
     Felt,         // a card table seen from above
+    Room,         // a table's room: a felt table with its rail, filling the screen
 };
 
 // The kinds written as WAV files rather than pictures.

@@ -1,6 +1,7 @@
 #include "tools/artgen/painter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -148,6 +149,35 @@ void paintBackground(Canvas& c, const Item& item) {
     font::drawFitted(c, item.name, 8, c.height() - 30, c.width() - 16, 22, 2, lighter(fill));
 }
 
+// A card table seen from above: a dark room, a wooden rail and green felt, with an inner line
+// where the bets go. The label is left off: seats, cards and chips are drawn over it.
+void paintRoomFelt(Canvas& c) {
+    const int w = c.width(), h = c.height();
+    const double cx = w / 2.0, cy = h / 2.0;
+    const Rgba room{18, 24, 36, 255}, rail{92, 52, 24, 255}, railEdge{150, 96, 48, 255};
+    const Rgba felt{28, 110, 62, 255}, feltDark{24, 98, 54, 255}, line{70, 150, 100, 255};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            // Distance on an ellipse filling most of the picture: 1.0 at the rail's outside.
+            const double dx = (x - cx) / (w * 0.47), dy = (y - cy) / (h * 0.44);
+            const double d = std::sqrt(dx * dx + dy * dy);
+            Rgba px = room;
+            if (d < 1.0)
+                px = d > 0.965 ? railEdge : rail;
+            if (d < 0.90)
+                px = d > 0.6 ? feltDark : felt;
+            if (d > 0.58 && d < 0.6)
+                px = line;
+            if (d >= 1.0) {
+                // A soft shade towards the corners of the room.
+                const int shade = static_cast<int>(std::min(1.0, (d - 1.0) * 1.5) * 12);
+                px = {static_cast<uint8_t>(room.r - shade), static_cast<uint8_t>(room.g - shade),
+                      static_cast<uint8_t>(room.b - shade), 255};
+            }
+            c.set(x, y, px);
+        }
+}
+
 void paintPanel(Canvas& c, const Item& item, int radius, int maxScale) {
     const Rgba fill = colourFor(item.name);
     const int w = c.width(), h = c.height();
@@ -264,6 +294,7 @@ Size pictureSize(const Item& item) {
         return item.size;
     switch (item.kind) {
         case Kind::Background:
+        case Kind::Room:
             return {1280, 720};
         case Kind::Button: {
             const int textWidth = font::lineWidth(labelOf(item), 3);
@@ -325,6 +356,9 @@ Canvas paint(const Item& item) {
             break;
         case Kind::Felt:
             paintFelt(c, item);
+            break;
+        case Kind::Room:
+            paintRoomFelt(c);
             break;
         case Kind::Sound:
         case Kind::Effect:
