@@ -282,11 +282,21 @@ TEST_F(LogonMessagesTest, ASuccessfulLogonSendsItsRequestsInOrder) {
         forgetSent();
 
         deliver(logonReply(c.result, c.premiumLevel));
-        // The pings of the frames after logon are the timer's; only the first frame's count.
-        std::vector<uint16_t> sent;
-        for (const CPacket& packet : sentSince(c.expected.size())) {
-            sent.push_back(packet.opcode());
-        }
+        // The logon's own ping comes first; the keep-alive timer's pings may fall anywhere
+        // on a busy machine and do not count.
+        const auto countedSent = [&] {
+            std::vector<uint16_t> sent;
+            for (const CPacket& packet : sentSince()) {
+                const bool logonPing = sent.empty() && c.expected.front() == OP_CS_PING;
+                if (packet.opcode() != OP_CS_PING || logonPing) {
+                    sent.push_back(packet.opcode());
+                }
+            }
+            return sent;
+        };
+        sentSince(c.expected.size());
+        pumpUntil([&] { return countedSent().size() >= c.expected.size(); });
+        std::vector<uint16_t> sent = countedSent();
         sent.resize(std::min(sent.size(), c.expected.size()));
         EXPECT_THAT(sent, ElementsAreArray(c.expected));
         EXPECT_EQ(main_->m_LoggedIn, 1);
