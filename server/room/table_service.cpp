@@ -196,13 +196,16 @@ void TableService::feed(Table& table, const holdem::Event& event) {
     if (out.wasRefused()) {
         counters_.tableEventsRefused.fetch_add(1, std::memory_order_relaxed);
     }
-    if (post(table, out)) {
-        deliver(table, out);
-    } else if (const auto* sit = std::get_if<holdem::SitDown>(&event)) {
+    const bool posted = post(table, out);
+    if (const auto* sit = std::get_if<holdem::SitDown>(&event); !posted && sit != nullptr) {
         // The buy-in did not go through: the seat is given up again, and its cash-out (of
         // chips that never arrived) is not paid.
         const games::Outbox undo = table.game.on(holdem::Leave{sit->seat}, random_);
         deliver(table, undo);
+    } else {
+        // Any other refusal leaves the chips in the table's account (logged); the table still
+        // hears what the dealer did.
+        deliver(table, out);
     }
     if (out.nextTimer) {
         arm(table, *out.nextTimer);
