@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <boost/asio/io_context.hpp>
 #include <filesystem>
 #include <memory>
@@ -83,6 +84,11 @@ void BM_HoldemTableThroughTheService(benchmark::State& state) {
     }
     state.counters["hands/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    // Bot requests the dealer refused (a turn timed out before its answer was taken): none
+    // is expected, or the figure measures timeouts rather than play.
+    state.counters["refused/hand"] =
+        static_cast<double>(counters.tableEventsRefused.load()) /
+        static_cast<double>(std::max<std::int64_t>(1, service.handsPlayed()));
     service.stop();
     store.reset();
     std::filesystem::remove_all(dir);

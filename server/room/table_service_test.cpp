@@ -111,8 +111,9 @@ TEST_F(TableServiceTest, APersonPlaysWithBotsAndLeavesAfterTheHand) {
     config_.tables.holdem.turnTime = 1000ms;  // her turns after the booked exit time out
     startServer();
     const TestPlayer alice = logOn("alice1");
-    const std::uint32_t bob = userIdOf("bobby1");
-    const std::int64_t before = moneyOf(alice.userId) + moneyOf(bob) + house();
+    const TestPlayer bob = logOn("bobby1");  // watches the lobby
+    enterLobby(bob, kGameHoldem, kChannelMoney);
+    const std::int64_t before = moneyOf(alice.userId) + moneyOf(bob.userId) + house();
     const std::uint32_t roomId = makeTable(alice);
 
     // The bots sit down next to her, and the three are dealt in.
@@ -175,7 +176,32 @@ TEST_F(TableServiceTest, APersonPlaysWithBotsAndLeavesAfterTheHand) {
     const auto gone = skipTo<LobbyDelRoom>(alice);
     ASSERT_TRUE(gone);
     EXPECT_EQ(gone->roomId, roomId);
-    expectTableSettled(roomId, before, alice.userId, bob);
+    expectTableSettled(roomId, before, alice.userId, bob.userId);
+
+    // The lobby saw every seat taken and freed: two bots sit by her, she leaves, they go.
+    const auto added = bob.next<LobbyAddRoom>();
+    ASSERT_TRUE(added && added->rooms.size() == 1);
+    std::vector<int> seated;
+    std::vector<bool> withHer;
+    while (true) {
+        auto packet = bob.client->receive();
+        ASSERT_TRUE(packet) << "the lobby never heard the table go";
+        if (packet->opcode() == OP_SC_LOBBY_DEL_ROOM) {
+            break;
+        }
+        const auto detail = RoomDetail::read(*packet);
+        ASSERT_TRUE(detail && detail->roomId == roomId) << "opcode " << packet->opcode();
+        int count = 0;
+        bool her = false;
+        for (const auto& seat : detail->seats) {
+            count += seat.userId != 0 ? 1 : 0;
+            her = her || seat.userId == alice.userId;
+        }
+        seated.push_back(count);
+        withHer.push_back(her);
+    }
+    EXPECT_EQ(seated, (std::vector<int>{2, 3, 2, 1}));
+    EXPECT_EQ(withHer, (std::vector<bool>{true, true, false, false}));
 }
 
 // Eight bots and a person who lets every turn time out play many hands at full speed through
