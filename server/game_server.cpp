@@ -28,11 +28,15 @@ GameServer::GameServer(ServerConfig config, std::unique_ptr<AccountStore> store,
       jackpots_(*store_),
       lobby_(config_, *store_, counters_, clock, jackpots_),
       economy_(config_, *store_, counters_, clock),
+      tables_(config_.tables, config_.edition, *store_, counters_, clock, random, io_),
       router_(counters_) {
     router_.add(logon_, LogonService::routes());
     router_.add(account_, AccountService::routes());
     router_.add(lobby_, LobbyService::routes());
     router_.add(economy_, EconomyService::routes());
+    router_.add(tables_, TableService::routes());
+    lobby_.connect(tables_);
+    tables_.connect(lobby_);
     logon_.setLogonEndedHandler([this](Session& session) { lobby_.forget(session); });
     lobby_.seedDemoTables();
 
@@ -87,6 +91,7 @@ void GameServer::closeEverything() {
     acceptRetryTimer_.cancel();
     deadlineTimer_.cancel();
     jackpotTimer_.cancel();
+    tables_.stop();
     if (signals_) {
         signals_->cancel(ignored);
     }

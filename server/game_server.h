@@ -20,6 +20,7 @@
 #include "server/economy/jackpot_pools.h"
 #include "server/lobby/lobby_service.h"
 #include "server/logon_service.h"
+#include "server/room/table_service.h"
 #include "server/server_config.h"
 #include "server/server_counters.h"
 #include "server/session/router.h"
@@ -95,6 +96,7 @@ private:
     JackpotPools jackpots_;
     LobbyService lobby_;
     EconomyService economy_;
+    TableService tables_;
     Router router_;
 };
 

@@ -13,6 +13,7 @@
 #include "net/scrambler.h"
 #include "server/economy/economy_settings.h"
 #include "server/lobby/lobby_settings.h"
+#include "server/room/table_settings.h"
 #include "server/security/attempt_counter.h"
 #include "server/security/sign_up_limiter.h"
 #include "server/session/session.h"
@@ -66,6 +67,8 @@ struct ServerConfig {
     LobbySettings lobby;
     // The free refill and the jackpot pools' drip.
     EconomySettings economy;
+    // The dealers of the tables players make, and the bots that fill their seats.
+    TableSettings tables;
 };
 
 struct EditionServerSettings {

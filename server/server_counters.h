@@ -36,6 +36,10 @@ struct ServerCounters {
     std::atomic<std::uint64_t> refillsGranted{0};
     std::atomic<std::uint64_t> refillsRefused{0};
     std::atomic<std::uint64_t> jackpotDrips{0};
+    // The dealt tables: hands settled, and table events a dealer refused (out of turn, a stale
+    // game number, another seat named ...).
+    std::atomic<std::uint64_t> handsSettled{0};
+    std::atomic<std::uint64_t> tableEventsRefused{0};
 };
 
 }  // namespace pelora::server

@@ -223,8 +223,10 @@ void LobbyService::onMakeRoom(Session& session, const MakeRoomRequest& request) 
                 idOf(session), room.id(), gameKind, channel, stakeIndex, maxPlayers,
                 room.isLocked() ? ", locked" : "");
     send(session, MakeRoomReply{result::kOk, gameKind, room.id()}.packet());
-    sitDown(*presence, room, seat.value_or(0));
+    // The lobby hears of the table first: the dealer may free the seat (and end the room)
+    // while the player sits down.
     sendToLobby(rooms_.lobbyOf(room), LobbyAddRoom{{lobbyRecordOf(room)}}.packet());
+    sitDown(*presence, room, seat.value_or(0));
 }
 
 // uint32 room id; for a locked table the typed password follows.
@@ -316,8 +318,8 @@ void LobbyService::join(Presence& presence, Room& room, std::int64_t balance) {
     engine::log("session %llu: joined table %u at seat %d", idOf(session), room.id(), *seat);
     send(session,
          JoinRoomReply{result::kOk, room.terms().gameKind, roomBlockOf(room, *seat)}.packet());
-    sitDown(presence, room, *seat);
     sendToLobby(rooms_.lobbyOf(room), roomDetailOf(room).packet());
+    sitDown(presence, room, *seat);
 }
 
 std::optional<int> LobbyService::takeSeat(Presence& presence, Room& room, std::int64_t balance) {
@@ -344,6 +346,80 @@ void LobbyService::sitDown(Presence& presence, Room& room, int seat) {
     arrival.bossSeat = room.bossSeat();
     arrival.users.push_back(userRecordOf(*newcomer, seat));
     sendToTable(room, arrival.packet(), presence.session->id());
+    if (dealers_ != nullptr && dealers_->deals(room)) {
+        dealers_->seated(room, seat);
+    }
+}
+
+// A bot is seated like a person who has no connection: the table and the lobby see it.
+std::optional<int> LobbyService::seatBot(Room& room, SeatedPlayer bot) {
+    const auto seat = room.seat(std::move(bot));
+    if (!seat) {
+        return std::nullopt;
+    }
+    RoomUserList arrival;
+    arrival.header = room.id();
+    arrival.bossSeat = room.bossSeat();
+    arrival.users.push_back(userRecordOf(*room.seats().at(static_cast<std::size_t>(*seat)), *seat));
+    sendToTable(room, arrival.packet());
+    sendToLobby(rooms_.lobbyOf(room), roomDetailOf(room).packet());
+    return seat;
+}
+
+void LobbyService::sendToSeat(const Room& room, int seat, const CPacket& packet) {
+    if (seat < 0 || static_cast<std::size_t>(seat) >= room.seats().size()) {
+        return;
+    }
+    const auto& player = room.seats()[static_cast<std::size_t>(seat)];
+    if (!player || player->sessionId == 0) {
+        return;
+    }
+    const auto presence = presence_.find(player->sessionId);
+    if (presence != presence_.end() && presence->second.roomId == room.id()) {
+        send(*presence->second.session, packet);
+    }
+}
+
+// The dealer has told the table already (its own leave message); a player who asked to leave
+// goes back to the table's lobby.
+void LobbyService::seatFreed(std::uint32_t roomId, std::uint32_t userId) {
+    Room* room = rooms_.find(roomId);
+    if (room == nullptr) {
+        return;
+    }
+    const auto seat = room->seatOf(userId);
+    if (!seat) {
+        return;
+    }
+    const std::uint64_t sessionId = room->seats()[static_cast<std::size_t>(*seat)]->sessionId;
+    room->leave(userId);
+    Presence* presence = nullptr;
+    if (const auto found = presence_.find(sessionId);
+        sessionId != 0 && found != presence_.end() && found->second.roomId == roomId) {
+        presence = &found->second;
+        presence->roomId = 0;
+        presence->session->state().roomId = 0;
+        engine::log("session %llu: left table %u", idOf(*presence->session), roomId);
+    }
+    const LobbyKey lobby = rooms_.lobbyOf(*room);
+    tellLobbySeatFreed(*room);
+    if (presence != nullptr && presence->session->isOpen()) {
+        watch(*presence, lobby);
+    }
+}
+
+void LobbyService::tellLobbySeatFreed(Room& room) {
+    const LobbyKey lobby = rooms_.lobbyOf(room);
+    if (room.playerCount() == 0 && !room.terms().permanent) {
+        const std::uint32_t roomId = room.id();
+        rooms_.remove(roomId);
+        sendToLobby(lobby, LobbyDelRoom{roomId}.packet());
+        if (dealers_ != nullptr) {
+            dealers_->closed(roomId);
+        }
+    } else {
+        sendToLobby(lobby, roomDetailOf(room).packet());
+    }
 }
 
 // uint32 room id: the seats of a table in the player's lobby.
@@ -377,6 +453,21 @@ void LobbyService::leaveTable(Presence& presence, bool toLobby) {
     if (room == nullptr) {
         return;
     }
+    if (dealers_ != nullptr && dealers_->deals(*room)) {
+        const auto seat = room->seatOf(presence.userId);
+        if (!seat) {
+            return;
+        }
+        if (toLobby && session.isOpen()) {
+            // He stays at the table until the dealer frees his seat (at once between hands).
+            presence.roomId = room->id();
+            session.state().roomId = room->id();
+        } else {
+            room->detach(presence.userId);
+        }
+        dealers_->leaving(*room, *seat, toLobby && session.isOpen());
+        return;
+    }
     room->leave(presence.userId);
     const RoomUserLeave leave{presence.userId, 0, static_cast<std::uint32_t>(room->bossSeat())};
     // Only a player who asked to leave hears it: the client then goes back to the lobby.
@@ -387,13 +478,7 @@ void LobbyService::leaveTable(Presence& presence, bool toLobby) {
     engine::log("session %llu: left table %u", idOf(session), room->id());
 
     const LobbyKey lobby = rooms_.lobbyOf(*room);
-    if (room->playerCount() == 0 && !room->terms().permanent) {
-        const std::uint32_t roomId = room->id();
-        rooms_.remove(roomId);
-        sendToLobby(lobby, LobbyDelRoom{roomId}.packet());
-    } else {
-        sendToLobby(lobby, roomDetailOf(*room).packet());
-    }
+    tellLobbySeatFreed(*room);
     if (toLobby && session.isOpen()) {
         watch(presence, lobby);
     }

@@ -20,6 +20,7 @@
 #include "net/messages/table_messages.h"
 #include "server/core/clock.h"
 #include "server/lobby/room_directory.h"
+#include "server/room/table_links.h"
 #include "server/server_config.h"
 #include "server/server_counters.h"
 #include "server/session/router.h"
@@ -29,7 +30,7 @@ namespace pelora::server {
 
 class JackpotPools;
 
-class LobbyService {
+class LobbyService final : public TableSeats {
 public:
     LobbyService(const ServerConfig& config, AccountStore& store, ServerCounters& counters,
                  const Clock& clock, JackpotPools& jackpots);
@@ -45,6 +46,13 @@ public:
     void sendToEveryone(const CPacket& packet);
 
     const RoomDirectory& rooms() const { return rooms_; }
+
+    // The dealers of the tables; without them a table only seats players.
+    void connect(TableDealers& dealers) { dealers_ = &dealers; }
+    Room* findRoom(std::uint32_t roomId) override { return rooms_.find(roomId); }
+    void sendToSeat(const Room& room, int seat, const CPacket& packet) override;
+    std::optional<int> seatBot(Room& room, SeatedPlayer bot) override;
+    void seatFreed(std::uint32_t roomId, std::uint32_t userId) override;
 
 private:
     // A logged-in session the lobby knows: where it is, and what the tables show of it.
@@ -91,6 +99,8 @@ private:
     std::optional<int> takeSeat(Presence& presence, Room& room, std::int64_t balance);
     void quickJoin(Session& session, std::optional<std::int32_t> stakeIndex);
 
+    // The room's news after a seat was freed: its seats, or its end when nobody is left.
+    void tellLobbySeatFreed(Room& room);
     void sendToLobby(const LobbyKey& lobby, const CPacket& packet);
     void sendToTable(const Room& room, const CPacket& packet, std::uint64_t exceptSession = 0);
 
@@ -99,6 +109,7 @@ private:
     ServerCounters& counters_;
     const Clock& clock_;
     JackpotPools& jackpots_;
+    TableDealers* dealers_ = nullptr;
     RoomDirectory rooms_;
     std::unordered_map<std::uint64_t, Presence> presence_;  // by session id
     std::map<LobbyKey, std::set<std::uint64_t>> watchers_;  // session ids, per lobby

@@ -34,6 +34,19 @@ std::optional<int> Room::seatOf(std::uint32_t userId) const {
     return std::nullopt;
 }
 
+void Room::detach(std::uint32_t userId) {
+    if (const auto index = seatOf(userId)) {
+        seats_[static_cast<std::size_t>(*index)]->sessionId = 0;
+    }
+}
+
+void Room::setMoney(int seat, std::int64_t money) {
+    if (seat >= 0 && static_cast<std::size_t>(seat) < seats_.size() &&
+        seats_[static_cast<std::size_t>(seat)]) {
+        seats_[static_cast<std::size_t>(seat)]->money = money;
+    }
+}
+
 int Room::playerCount() const {
     return static_cast<int>(
         std::count_if(seats_.begin(), seats_.end(), [](const auto& s) { return s.has_value(); }));

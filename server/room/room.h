@@ -1,7 +1,7 @@
 #pragma once
 // One table: its stake, its seats and who sits in them. The lobby makes and removes rooms and
-// seats players; a game engine of the room's kind will later own one of these and deal to its
-// seats. Runs on the io_context thread like every service; no locks.
+// seats players; the table service deals to its seats (server/room/table_service.h). Runs on the
+// io_context thread like every service; no locks.
 
 #include <cstdint>
 #include <optional>
@@ -51,6 +51,11 @@ public:
     std::optional<int> leave(std::uint32_t userId);
 
     std::optional<int> seatOf(std::uint32_t userId) const;
+    // The player's connection has gone (or moved on) while the dealer still holds his seat:
+    // nothing is sent to the seat any more and he no longer counts as a person at the table.
+    void detach(std::uint32_t userId);
+    // The chips the seat holds now, as the next user list shows them.
+    void setMoney(int seat, std::int64_t money);
     bool isFull() const { return playerCount() >= terms_.maxPlayers; }
     int playerCount() const;
     // No connected player left (placeholders do not count).

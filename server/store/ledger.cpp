@@ -159,6 +159,21 @@ TransferResult Ledger::transfer(const Transfer& transfer) {
     return result;
 }
 
+TransferResult Ledger::transferAll(std::span<const Transfer> transfers) {
+    if (transfers.empty()) {
+        return {};
+    }
+    Transaction open(db_);
+    for (const Transfer& one : transfers) {
+        const TransferResult result = transfer(open, one);
+        if (!result.done()) {
+            return result;  // the transaction rolls back as it goes
+        }
+    }
+    open.commit();
+    return {};
+}
+
 TransferResult Ledger::transfer(Transaction&, const Transfer& transfer) {
     const TransferResult result = check(transfer);
     if (result.done()) {

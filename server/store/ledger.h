@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "server/core/clock.h"
@@ -95,6 +96,9 @@ public:
     // The same inside a transaction the caller holds, for movements that stand or fall
     // together; the caller rolls back when one of them is refused.
     TransferResult transfer(Transaction& open, const Transfer& transfer);
+    // Every transfer in one transaction of its own: all of them stand, or none when one is
+    // refused (the first refusal is returned). No transfers: nothing is written.
+    TransferResult transferAll(std::span<const Transfer> transfers);
 
     // The migration's record of a player balance that existed before the ledger: a row from
     // the house (or, for a negative balance, to it) that explains the balance as it stands.

@@ -164,6 +164,33 @@ TEST_F(LedgerTest, RefusedTransfersChangeNothing) {
     }
 }
 
+// A table's outbox is posted whole: a refusal in the middle undoes the transfers before it.
+TEST_F(LedgerTest, TransfersPostedTogetherStandOrFallTogether) {
+    const auto alice = signUp("alice1", 1000);
+    const auto bob = signUp("bobby1", 100);
+    const auto aliceMoney = LedgerAccount::player(alice, kMoney);
+    const auto bobMoney = LedgerAccount::player(bob, kMoney);
+    const auto pot = LedgerAccount::tablePot(3, kMoney);
+    const std::int64_t rowsBefore = ledgerRows();
+
+    const std::array<Transfer, 3> overdrawn{{{aliceMoney, pot, 600, "buy-in"},
+                                             {bobMoney, pot, 100, "buy-in"},
+                                             {bobMoney, pot, 1, "buy-in"}}};
+    EXPECT_EQ(ledger().transferAll(overdrawn).status, TransferStatus::Overdraft);
+    EXPECT_EQ(balanceOf(aliceMoney), 1000);
+    EXPECT_EQ(balanceOf(bobMoney), 100);
+    EXPECT_EQ(balanceOf(pot), 0);
+    EXPECT_EQ(ledgerRows(), rowsBefore);
+
+    const std::array<Transfer, 2> fine{
+        {{aliceMoney, pot, 600, "buy-in"}, {pot, bobMoney, 200, "cash-out"}}};
+    EXPECT_TRUE(ledger().transferAll(fine).done());
+    EXPECT_EQ(balanceOf(aliceMoney), 400);
+    EXPECT_EQ(balanceOf(bobMoney), 300);
+    EXPECT_EQ(balanceOf(pot), 400);
+    EXPECT_EQ(ledgerRows(), rowsBefore + 2);
+}
+
 TEST_F(LedgerTest, AFailedRowWriteRollsTheBalancesBack) {
     const auto alice = signUp("alice1", 100);
     const auto bob = signUp("bobby1", 0);

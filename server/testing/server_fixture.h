@@ -14,6 +14,7 @@
 
 #include "server/account_admin.h"
 #include "server/core/clock.h"
+#include "server/core/random_source.h"
 #include "server/game_server.h"
 #include "server/testing/loopback_client.h"
 
@@ -52,6 +53,10 @@ protected:
         // An empty lobby and still jackpots, unless a test asks for them.
         config_.lobby.demoTablesPerLobby = 0;
         config_.economy.jackpotDripInterval = std::chrono::milliseconds(0);
+        // Tables only seat players (their tests read the lobby's own messages), with no bots,
+        // unless a test asks for the dealer.
+        config_.tables.holdemDealer = false;
+        config_.tables.botsPerTable = 0;
     }
 
     void TearDown() override { stopServer(); }
@@ -72,7 +77,8 @@ protected:
 
     void startServer() {
         server_ = std::make_unique<GameServer>(
-            config_, AccountStore::open(config_.databasePath, clock()), clock());
+            config_, AccountStore::open(config_.databasePath, clock()), clock(),
+            random_ ? static_cast<RandomSource&>(*random_) : cryptoRandomSource());
         thread_ = std::thread([this] { server_->run(); });
     }
 
@@ -103,7 +109,8 @@ protected:
     }
 
     TempDir dir_;
-    std::optional<ManualClock> manualClock_;  // declared before the server, which reads it
+    std::optional<ManualClock> manualClock_;    // declared before the server, which reads it
+    std::optional<SeededRandomSource> random_;  // set before startServer: shuffles replay
     ServerConfig config_;
     std::unique_ptr<GameServer> server_;
     std::thread thread_;
