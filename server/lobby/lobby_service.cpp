@@ -274,7 +274,7 @@ void LobbyService::onQuickJoin(Session& session, const QuickJoinRequest& request
 }
 
 // The fullest open table the player can afford (the oldest among equals), so players meet;
-// none: QuickJoinNoRoom, and the client makes a table.
+// none: QuickJoinNoRoom, and the client makes a table. Demo tables are never picked.
 void LobbyService::quickJoin(Session& session, std::optional<std::int32_t> stakeIndex) {
     Presence* presence = presenceOf(session);
     if (presence == nullptr || session.state().roomId != 0 || !presence->watching) {
@@ -293,7 +293,9 @@ void LobbyService::quickJoin(Session& session, std::optional<std::int32_t> stake
     if (balance) {
         for (Room* room : rooms_.roomsOf(lobby)) {
             const RoomTerms& terms = room->terms();
-            const bool fits = !room->isLocked() && !room->isFull() &&
+            // The demo tables are scenery: their placeholder players never act, so quick join
+            // looks for a table that plays, else the client makes one.
+            const bool fits = !terms.permanent && !room->isLocked() && !room->isFull() &&
                               (!stakeIndex || terms.stakeIndex == *stakeIndex) &&
                               balanceFitsStake(*balance, terms.enterMoney, terms.limitMoney);
             if (fits && (best == nullptr || room->playerCount() > best->playerCount())) {

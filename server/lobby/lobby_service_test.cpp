@@ -201,6 +201,16 @@ TEST_F(LobbyTest, QuickJoinFindsAnOpenAffordableTableOrAnswersNoRoom) {
     }
 }
 
+// The demo tables fill the lobby but nobody plays at them: quick join makes a real table.
+TEST_F(LobbyTest, QuickJoinPassesOverTheDemoTables) {
+    config_.lobby.demoTablesPerLobby = 2;
+    startServer();
+    const auto alice = logOn("alice1");
+    EXPECT_EQ(enterLobby(alice, kGameHoldem, kChannelSilver).rooms.size(), 2u);
+    alice.send(QuickJoinAnyRequest{}.packet());
+    EXPECT_TRUE(alice.next<QuickJoinNoRoom>());
+}
+
 // Every check of a make-room request, against values a client could send by hand.
 TEST_F(LobbyTest, MakeRoomRefusesWhatTheRulesDoNotAllow) {
     startServer();
