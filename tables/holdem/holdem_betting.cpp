@@ -61,10 +61,11 @@ void CRoom_Holdem::SetEnabled_BetButton(bool on) {
     m_Slider->setTouchEnabled(true);
     setKey(*m_PlusMoney, true);
     setKey(*m_MinusMoney, true);
-    showButton(m_HighestBet > 0 ? *m_ButtonCheck : *m_ButtonCall, false);
-
     const int64_t money = m_BetView.money;
     const int64_t toCall = amountToCall(m_BetView);
+    // Check when nothing is owed, call otherwise. Whether anyone has bet is not the test: the
+    // big blind, whom everyone has only called, owes nothing and must be able to check.
+    showButton(toCall > 0 ? *m_ButtonCheck : *m_ButtonCall, false);
     if (toCall < money) {
         m_MinimumRaise = minimumRaise(m_BetView);
         m_RaiseAmount = m_MinimumRaise;

@@ -330,6 +330,28 @@ TEST_F(RoomHoldemTest, AWholeHandAsThePlayerSeesIt) {
     EXPECT_TRUE(table()->communityCards().empty());
 }
 
+// The big blind whom everyone has only called owes nothing: the table offers check, not a call
+// of nothing (which the server refuses).
+TEST_F(RoomHoldemTest, TheBigBlindWhomEveryoneCalledMayCheck) {
+    seatThree();
+    startRound(0);
+    dealPockets();
+    ASSERT_TRUE(waitSent(OP_CS_ROOM_TURN_READY));
+    deliver(bet(1, kHoldemSmallBlind, 7900, 100, 100, 100).packet());
+    deliver(bet(kLocalSeat, kHoldemBigBlind, 9800, 200, 300, 200).packet());
+    deliver(bet(7, kHoldemCall, 5800, 200, 500, 200).packet());
+    deliver(bet(1, kHoldemCall, 7800, 200, 600, 200).packet());
+    deliver(turn(kLocalSeat).packet());
+    EXPECT_TRUE(visible("betting/Button_check"));
+    EXPECT_FALSE(visible("betting/Button_call")) << "nothing to call";
+    ASSERT_TRUE(engine::testing::tap(*table(), "betting/Button_check"));
+    ASSERT_TRUE(waitSent(OP_CS_HOLDEM_BET));
+    std::optional<HoldemBetRequest> check = HoldemBetRequest::read(sentOf(OP_CS_HOLDEM_BET)[0]);
+    ASSERT_TRUE(check);
+    EXPECT_EQ(check->action, kHoldemCheck);
+    EXPECT_EQ(check->amount, 0);
+}
+
 TEST_F(RoomHoldemTest, TheRaiseSliderKeysAndAllIn) {
     seatThree();
     startRound();
