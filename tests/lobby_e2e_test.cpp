@@ -838,9 +838,18 @@ TEST_F(LobbyE2E, AvatarsComeFromTheSeatDetailsAndThePhotoMessages) {
     };
     EXPECT_EQ(avatarOf(0)->getTextureName(), "Common/Avatar2/Vedad_avatar_03.png");
     // The seat without a known picture asks for it.
-    ASSERT_TRUE(client().advanceUntilSent(OP_CS_PROFILE_PHOTO_REQ));
-    CPacket asked = client().sent(OP_CS_PROFILE_PHOTO_REQ).back();
-    EXPECT_EQ(ProfilePhotoRequest::read(asked)->userId, 902u);
+    // (The lobby asked for the player's own photo on entering; that request may still be on
+    // its way, so wait for this one by its user id.)
+    const auto askedFor = [&](uint32_t userId) {
+        for (CPacket asked : client().sent(OP_CS_PROFILE_PHOTO_REQ)) {
+            const auto request = ProfilePhotoRequest::read(asked);
+            if (request && request->userId == userId) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(client().advanceUntil([&] { return askedFor(902); })) << client().describe();
 
     ASSERT_NO_FATAL_FAILURE(
         deliver(ProfilePhoto{.userId = 902, .kind = 0, .avatarValue = 7}.packet()));
