@@ -3,11 +3,10 @@
 // the table shows is checked against what the server dealt and settled.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <set>
-
-#include <sqlite3.h>
 
 #include "app/game_main.h"
 #include "app/scene_ids.h"
