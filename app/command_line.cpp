@@ -60,6 +60,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, const char* e
                 return UsageError{"--frames \"" + value + "\" is not a number of frames"};
             }
             options.frames = frames;
+        } else if (arg == "--script") {
+            if (!hasValue || args[i + 1].empty()) {
+                return UsageError{"--script needs a file (or - for standard input)"};
+            }
+            options.script = args[++i];
         } else if (arg == "--server") {
             if (!hasValue) {
                 return UsageError{"--server needs host:port"};
@@ -84,7 +89,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, const char* e
 }
 
 std::string usageText() {
-    return "usage: pelora [--server host:port] [--frames N] [--headless] [--trace-wire] [--help]\n"
+    return "usage: pelora [--server host:port] [--frames N] [--headless] [--trace-wire]\n"
+           "              [--script FILE] [--help]\n"
            "\n"
            "  --server host:port  reach this server instead of the edition's\n"
            "                      (also PELORA_SERVER=host:port; the command line wins;\n"
@@ -93,11 +99,14 @@ std::string usageText() {
            "  --headless          no window, even when a display is there\n"
            "  --trace-wire        log every message sent and received, field by field\n"
            "                      (passwords, proofs and store payloads masked)\n"
+           "  --script FILE       run the automation script FILE (- reads standard input),\n"
+           "                      then exit (see README.md, \"Automation scripts\")\n"
            "  --help              print this and exit\n"
            "\n"
            "Environment: PELORA_SERVER, PELORA_USER_DIR, PELORA_RESOURCES, PELORA_FONTS,\n"
            "PELORA_SECRET_FILE=1 (see README.md).\n"
-           "Exit status: 0 done, 1 the edition's settings cannot be read, 2 bad command line.\n";
+           "Exit status: 0 done, 1 the edition's settings cannot be read, 2 bad command line,\n"
+           "3 the script failed (its line is named on standard error).\n";
 }
 
 }  // namespace launch
