@@ -65,6 +65,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, const char* e
                 return UsageError{"--script needs a file (or - for standard input)"};
             }
             options.script = args[++i];
+        } else if (arg == "--control") {
+            if (!hasValue || args[i + 1].empty()) {
+                return UsageError{"--control needs a socket path"};
+            }
+            options.control = args[++i];
         } else if (arg == "--server") {
             if (!hasValue) {
                 return UsageError{"--server needs host:port"};
@@ -75,6 +80,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, const char* e
         } else {
             return UsageError{"unknown option \"" + arg + "\""};
         }
+    }
+    if (options.script && options.control) {
+        return UsageError{"--script and --control do not go together"};
     }
     if (options.server) {
         if (auto error = checkServer("--server", *options.server)) {
@@ -90,7 +98,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, const char* e
 
 std::string usageText() {
     return "usage: pelora [--server host:port] [--frames N] [--headless] [--trace-wire]\n"
-           "              [--script FILE] [--help]\n"
+           "              [--script FILE] [--control PATH] [--help]\n"
            "\n"
            "  --server host:port  reach this server instead of the edition's\n"
            "                      (also PELORA_SERVER=host:port; the command line wins;\n"
@@ -101,6 +109,8 @@ std::string usageText() {
            "                      (passwords, proofs and store payloads masked)\n"
            "  --script FILE       run the automation script FILE (- reads standard input),\n"
            "                      then exit (see README.md, \"Automation scripts\")\n"
+           "  --control PATH      take the same commands over a Unix socket (0600; a bare\n"
+           "                      name goes in $XDG_RUNTIME_DIR), one connection at a time\n"
            "  --help              print this and exit\n"
            "\n"
            "Environment: PELORA_SERVER, PELORA_USER_DIR, PELORA_RESOURCES, PELORA_FONTS,\n"

@@ -34,6 +34,7 @@ TEST(LaunchCommandLine, ReadsEveryOption) {
 
     EXPECT_TRUE(std::holds_alternative<HelpRequest>(parseCommandLine({"--help"}, nullptr)));
     EXPECT_EQ(std::get<LaunchOptions>(parseCommandLine({"--script", "-"}, nullptr)).script, "-");
+    EXPECT_EQ(std::get<LaunchOptions>(parseCommandLine({"--control", "c"}, nullptr)).control, "c");
     EXPECT_FALSE(defaults.script.has_value());
 }
 
@@ -118,6 +119,8 @@ TEST(LaunchCommandLine, RefusesBadOptionsNamingThem) {
         {{"--server"}, "--server needs"},
         {{"--script"}, "--script needs"},
         {{"--script", ""}, "--script needs"},
+        {{"--control"}, "--control needs"},
+        {{"--script", "a", "--control", "b"}, "--script and --control do not go together"},
     };
     for (const Case& c : cases) {
         const auto parsed = parseCommandLine(c.args, nullptr);
@@ -169,8 +172,8 @@ ClientRun runClient(const std::string& arguments, const std::string& environment
 TEST(LaunchBinary, HelpPrintsTheOptions) {
     const ClientRun help = runClient("--help");
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* option :
-         {"--server", "--frames", "--headless", "--trace-wire", "--script", "--help"}) {
+    for (const char* option : {"--server", "--frames", "--headless", "--trace-wire", "--script",
+                               "--control", "--help"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
 }

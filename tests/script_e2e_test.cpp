@@ -4,6 +4,10 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -14,6 +18,7 @@
 #include "app/game_main.h"
 #include "app/script/script.h"
 #include "app/script/script_runner.h"
+#include "app/startup/control_socket.h"
 #include "engine/platform/test_temp_dir.h"
 #include "engine/render/image.h"
 #include "server/server_config.h"
@@ -224,6 +229,140 @@ TEST_F(ScriptE2E, DumpsAndLogsMaskWhatIsTypedIntoPasswordFields) {
     // Every log line, host call, file of the user directory (the dump among them), the screen.
     EXPECT_THAT(client_->whereInTheClear(kPlayerPassword), IsEmpty());
     EXPECT_THAT(client_->logLines(), testing::Contains("script:3: type edit_PWD ***"));
+}
+
+// A tool on the control socket: connects, sends lines, reads what comes back.
+class ControlClient {
+public:
+    explicit ControlClient(const std::string& path) {
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        connected_ =
+            ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~ControlClient() { close(); }
+    // Sends nothing more; the answers still come.
+    void shutDownSending() const { ::shutdown(fd_, SHUT_WR); }
+    void close() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ControlClient(const ControlClient&) = delete;
+    ControlClient& operator=(const ControlClient&) = delete;
+
+    bool connected() const { return connected_; }
+    void send(const std::string& text) const {
+        ASSERT_EQ(::send(fd_, text.data(), text.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(text.size()));
+    }
+    // Everything received so far.
+    const std::string& received() {
+        char buffer[4096];
+        ssize_t got = 0;
+        while ((got = ::recv(fd_, buffer, sizeof buffer, 0)) > 0) {
+            received_.append(buffer, static_cast<size_t>(got));
+        }
+        return received_;
+    }
+    size_t answers() {
+        size_t count = 0;
+        std::string_view text = received();
+        for (size_t at = 0; at < text.size();) {
+            const size_t end = text.find('\n', at);
+            if (end == std::string_view::npos) {
+                break;
+            }
+            const std::string_view line = text.substr(at, end - at);
+            count += line == "ok" || line.rfind("error: ", 0) == 0 ? 1 : 0;
+            at = end + 1;
+        }
+        return count;
+    }
+
+private:
+    int fd_ = -1;
+    bool connected_ = false;
+    std::string received_;
+};
+
+class ControlSocketE2E : public ScriptE2E {
+protected:
+    std::unique_ptr<script::ControlSocket> openControl(const std::string& path) {
+        std::string error;
+        auto control = script::ControlSocket::open(path, error);
+        EXPECT_TRUE(control) << error;
+        return control;
+    }
+
+    // Runs frames, polling the socket, until `client` has `count` answers.
+    bool answered(script::ControlSocket& control, ControlClient& client, size_t count) {
+        client_->alsoTellLogLines(
+            [&](std::string_view line) { control.runner().noteLogLine(line); });
+        const bool done = client_->advanceUntil([&] {
+            control.poll();
+            return client.answers() >= count;
+        });
+        client_->alsoTellLogLines(nullptr);
+        return done;
+    }
+
+    engine::TestTempDir runtimeDir_;  // 0700, as a user's runtime directory is
+};
+
+// Lines are answered in the order they came, each when it ends; a failing or unreadable line
+// is told with its number and the connection goes on.
+TEST_F(ControlSocketE2E, CommandsComeOverTheSocketAndAreAnsweredInOrder) {
+    ASSERT_NO_FATAL_FAILURE(startWithClient(false));
+    const std::string path = runtimeDir_ / "pelora.control";
+    auto control = openControl(path);
+    ASSERT_TRUE(control);
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    ControlClient tool(path);
+    ASSERT_TRUE(tool.connected());
+    tool.send("wait-screen login 30\nassert-visible no_such_widget\n# a comment\nclick login\n");
+    tool.send("type edit_PWD ${PELORA_PASSWORD_NOT_SET}\nassert-visible edit_ID\ndump\n");
+    ASSERT_TRUE(answered(*control, tool, 6)) << tool.received() << describe();
+    const std::string& got = tool.received();
+    const std::string head =
+        "ok\n"
+        "error: script:2: assert-visible no_such_widget: no widget there\n"
+        "error: script:4: unknown command \"click\"\n"
+        "error: script:5: ${PELORA_PASSWORD_NOT_SET} is not set\n"
+        "ok\n";
+    ASSERT_EQ(got.substr(0, head.size()), head);
+    EXPECT_THAT(got.substr(head.size()), HasSubstr("edit_ID TextField"));
+    EXPECT_EQ(got.substr(got.size() - 3), "ok\n");
+
+    // One connection at a time: the next waits until this one has gone, then counts its
+    // lines from 1.
+    ControlClient second(path);
+    ASSERT_TRUE(second.connected());
+    second.send("wait-message OP_SC_LOGON_PROOF 0.1\n");
+    client_->advance(3);
+    control->poll();
+    EXPECT_EQ(second.answers(), 0u) << second.received();
+    tool.close();
+    second.shutDownSending();
+    ASSERT_TRUE(answered(*control, second, 1)) << second.received();
+    EXPECT_EQ(second.received(),
+              "error: script:1: wait-message OP_SC_LOGON_PROOF: no such message after 0.1 s\n");
+}
+
+TEST_F(ControlSocketE2E, ADirectoryOthersCanReachIsRefused) {
+    ASSERT_NO_FATAL_FAILURE(startWithClient(false));
+    ASSERT_EQ(::chmod(runtimeDir_.path().c_str(), 0755), 0);
+    std::string error;
+    EXPECT_FALSE(script::ControlSocket::open(runtimeDir_ / "pelora.control", error));
+    EXPECT_THAT(error, HasSubstr("open to other users"));
+    EXPECT_FALSE(std::filesystem::exists(runtimeDir_ / "pelora.control"));
 }
 
 }  // namespace

@@ -272,6 +272,38 @@ std::optional<std::string> processEnvironment(const std::string& name) {
     return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
 }
 
+std::variant<std::optional<Command>, ParseError> parseLine(std::string_view line, int lineNumber,
+                                                           const Environment& environment) {
+    auto split = splitWords(line);
+    if (auto* problem = std::get_if<std::string>(&split)) {
+        return ParseError{at(lineNumber, *problem)};
+    }
+    std::vector<std::string> words = std::move(std::get<std::vector<std::string>>(split));
+    if (words.empty()) {
+        return std::optional<Command>();
+    }
+    const CommandShape* shape = shapeOf(words[0]);
+    if (shape == nullptr) {
+        return ParseError{at(lineNumber, "unknown command \"" + words[0] + "\"")};
+    }
+    std::vector<std::string> args(words.begin() + 1, words.end());
+    for (std::string& arg : args) {
+        if (std::optional<std::string> problem = expandVariables(arg, environment)) {
+            return ParseError{at(lineNumber, *problem)};
+        }
+    }
+    if (args.size() < shape->required || args.size() > shape->required + shape->optional) {
+        return ParseError{at(lineNumber, "usage: " + std::string(shape->usage))};
+    }
+    Command command;
+    command.kind = shape->kind;
+    command.line = lineNumber;
+    if (std::optional<std::string> problem = readArguments(command, args)) {
+        return ParseError{at(lineNumber, *problem)};
+    }
+    return std::optional<Command>(std::move(command));
+}
+
 std::variant<Script, ParseError> parseScript(std::string_view source,
                                              const Environment& environment) {
     Script script;
@@ -286,34 +318,13 @@ std::variant<Script, ParseError> parseScript(std::string_view source,
         start = end + 1;
         ++lineNumber;
 
-        auto split = splitWords(line);
-        if (auto* problem = std::get_if<std::string>(&split)) {
-            return ParseError{at(lineNumber, *problem)};
+        auto parsed = parseLine(line, lineNumber, environment);
+        if (auto* error = std::get_if<ParseError>(&parsed)) {
+            return std::move(*error);
         }
-        std::vector<std::string> words = std::move(std::get<std::vector<std::string>>(split));
-        if (words.empty()) {
-            continue;
+        if (auto& command = std::get<std::optional<Command>>(parsed)) {
+            script.commands.push_back(std::move(*command));
         }
-        const CommandShape* shape = shapeOf(words[0]);
-        if (shape == nullptr) {
-            return ParseError{at(lineNumber, "unknown command \"" + words[0] + "\"")};
-        }
-        std::vector<std::string> args(words.begin() + 1, words.end());
-        for (std::string& arg : args) {
-            if (std::optional<std::string> problem = expandVariables(arg, environment)) {
-                return ParseError{at(lineNumber, *problem)};
-            }
-        }
-        if (args.size() < shape->required || args.size() > shape->required + shape->optional) {
-            return ParseError{at(lineNumber, "usage: " + std::string(shape->usage))};
-        }
-        Command command;
-        command.kind = shape->kind;
-        command.line = lineNumber;
-        if (std::optional<std::string> problem = readArguments(command, args)) {
-            return ParseError{at(lineNumber, *problem)};
-        }
-        script.commands.push_back(std::move(command));
     }
     return script;
 }

@@ -69,6 +69,11 @@ std::optional<std::string> processEnvironment(const std::string& name);
 std::variant<Script, ParseError> parseScript(std::string_view source,
                                              const Environment& environment = processEnvironment);
 
+// One line of a script, numbered `lineNumber` in its messages; nothing for a blank or comment
+// line.
+std::variant<std::optional<Command>, ParseError> parseLine(
+    std::string_view line, int lineNumber, const Environment& environment = processEnvironment);
+
 // The command's word as written in scripts ("wait-screen").
 std::string_view commandWord(CommandKind kind);
 

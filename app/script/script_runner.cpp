@@ -53,6 +53,36 @@ bool writeFile(const std::string& path, const std::string& contents) {
 ScriptRunner::ScriptRunner(Script script, Printer print)
     : script_(std::move(script)), print_(std::move(print)) {}
 
+void ScriptRunner::append(Script more) {
+    for (Command& command : more.commands) {
+        script_.commands.push_back(std::move(command));
+    }
+    if (state_ == State::Passed) {
+        state_ = State::Running;
+    }
+}
+
+void ScriptRunner::dropUnfinished() {
+    script_.commands.resize(std::min(next_, script_.commands.size()));
+    framesWaited_ = 0;
+    logged_ = false;
+    notYet_.clear();
+    error_.clear();
+    state_ = State::Passed;
+}
+
+void ScriptRunner::skipFailedLine() {
+    if (state_ != State::Failed) {
+        return;
+    }
+    ++next_;
+    framesWaited_ = 0;
+    logged_ = false;
+    notYet_.clear();
+    error_.clear();
+    state_ = State::Running;
+}
+
 void ScriptRunner::noteLogLine(std::string_view line) {
     if (line.substr(0, kOwnPrefix.size()) == kOwnPrefix) {
         return;
@@ -82,15 +112,21 @@ ScriptRunner::State ScriptRunner::step() {
             logCommand(command);
             logged_ = true;
         }
-        const Outcome outcome = run(command);
+        Outcome outcome = run(command);
+        if (outcome == Outcome::NotYet && ++framesWaited_ >= command.timeoutFrames) {
+            outcome = fail(command, notYet_ + " after " + seconds(command.timeoutFrames));
+        }
         if (outcome == Outcome::Failed) {
+            if (lineListener_) {
+                lineListener_(command, &error_);
+            }
             break;
         }
         if (outcome == Outcome::NotYet) {
-            if (++framesWaited_ >= command.timeoutFrames) {
-                fail(command, notYet_ + " after " + seconds(command.timeoutFrames));
-            }
             break;
+        }
+        if (lineListener_) {
+            lineListener_(command, nullptr);
         }
         ++next_;
         framesWaited_ = 0;

@@ -40,6 +40,20 @@ public:
     // "script:LINE: ..." once failed.
     const std::string& error() const { return error_; }
 
+    // More lines to run after those given so far (a control connection sends them one by
+    // one); a runner that had passed runs again.
+    void append(Script more);
+    // After a failure: drops the failed line and goes on with the next.
+    void skipFailedLine();
+    // Whether a line given has not ended yet.
+    bool hasUnfinishedLines() const { return next_ < script_.commands.size(); }
+    // Drops the lines not finished yet (the one waiting or failed among them); the runner has
+    // passed. Not from inside step().
+    void dropUnfinished();
+    // Told of every line as it ends: `error` is null when it passed.
+    using LineListener = std::function<void(const Command& line, const std::string* error)>;
+    void setLineListener(LineListener listener) { lineListener_ = std::move(listener); }
+
     // The client's log lines (from any thread) and the messages it took from the server
     // (main thread), for the waits.
     void noteLogLine(std::string_view line);
@@ -67,6 +81,7 @@ private:
 
     Script script_;
     Printer print_;
+    LineListener lineListener_;
     State state_ = State::Running;
     std::string error_;
     size_t next_ = 0;

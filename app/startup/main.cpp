@@ -8,6 +8,7 @@
 //   --headless          no window even when a display is there
 //   --trace-wire        log every message sent and received, decoded (secrets masked)
 //   --script FILE       run an automation script (- reads standard input), then exit
+//   --control PATH      take the script's commands over a Unix socket, one connection at a time
 //   --help              the options, on standard output
 //
 // Exit status: 0 after the application ended or the frames ran, 1 when the edition's settings
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -27,6 +29,7 @@
 #include "app/command_line.h"
 #include "app/edition.h"
 #include "app/startup/back_key.h"
+#include "app/startup/control_socket.h"
 #include "app/startup/game_app.h"
 #include "app/startup/script_session.h"
 #include "engine/base/log.h"
@@ -71,6 +74,15 @@ int main(int argc, char** argv) {
         }
         automation = std::get<script::Script>(std::move(loaded));
     }
+    std::unique_ptr<script::ControlSocket> control;
+    if (line->control) {
+        std::string error;
+        control = script::ControlSocket::open(*line->control, error);
+        if (!control) {
+            std::fprintf(stderr, "pelora: %s\n", error.c_str());
+            return 2;
+        }
+    }
 
     std::string roots;
     for (const std::string& root : engine::FileUtils::instance().getResourceRoots()) {
@@ -94,12 +106,15 @@ int main(int argc, char** argv) {
     app.applicationDidFinishLaunching();
 
     engine::Director& director = engine::Director::instance();
+    std::optional<engine::WindowOptions> window;
+    if (app.createdWindow()) {
+        window = windowOptions();
+    }
     if (automation) {
-        std::optional<engine::WindowOptions> window;
-        if (app.createdWindow()) {
-            window = windowOptions();
-        }
         return script::runScriptSession(std::move(*automation), window);
+    }
+    if (control) {
+        return script::runControlSession(*control, window);
     }
     if (line->frames) {
         // Paced like the real loop, so that the network and the picture loader keep up.

@@ -26,4 +26,16 @@ std::variant<Script, std::string> loadScript(const std::string& path);
 // `window`: the window to run it in, or nothing for the headless loop.
 int runScriptSession(Script script, const std::optional<engine::WindowOptions>& window);
 
+class ControlSocket;
+
+// Runs the client until it ends (the window closed, or the end of the application), taking
+// commands from the control socket each frame; the exit status (0).
+int runControlSession(ControlSocket& control, const std::optional<engine::WindowOptions>& window);
+
+class ControlSocket;
+
+// Runs the client until it ends (the window closed, or the end of the application), taking
+// commands from the control socket each frame; the exit status (0).
+int runControlSession(ControlSocket& control, const std::optional<engine::WindowOptions>& window);
+
 }  // namespace script
