@@ -60,6 +60,16 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, const char* e
                 return UsageError{"--frames \"" + value + "\" is not a number of frames"};
             }
             options.frames = frames;
+        } else if (arg == "--script") {
+            if (!hasValue || args[i + 1].empty()) {
+                return UsageError{"--script needs a file (or - for standard input)"};
+            }
+            options.script = args[++i];
+        } else if (arg == "--control") {
+            if (!hasValue || args[i + 1].empty()) {
+                return UsageError{"--control needs a socket path"};
+            }
+            options.control = args[++i];
         } else if (arg == "--server") {
             if (!hasValue) {
                 return UsageError{"--server needs host:port"};
@@ -70,6 +80,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, const char* e
         } else {
             return UsageError{"unknown option \"" + arg + "\""};
         }
+    }
+    if (options.script && options.control) {
+        return UsageError{"--script and --control do not go together"};
     }
     if (options.server) {
         if (auto error = checkServer("--server", *options.server)) {
@@ -84,7 +97,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, const char* e
 }
 
 std::string usageText() {
-    return "usage: pelora [--server host:port] [--frames N] [--headless] [--trace-wire] [--help]\n"
+    return "usage: pelora [--server host:port] [--frames N] [--headless] [--trace-wire]\n"
+           "              [--script FILE] [--control PATH] [--help]\n"
            "\n"
            "  --server host:port  reach this server instead of the edition's\n"
            "                      (also PELORA_SERVER=host:port; the command line wins;\n"
@@ -93,11 +107,16 @@ std::string usageText() {
            "  --headless          no window, even when a display is there\n"
            "  --trace-wire        log every message sent and received, field by field\n"
            "                      (passwords, proofs and store payloads masked)\n"
+           "  --script FILE       run the automation script FILE (- reads standard input),\n"
+           "                      then exit (see README.md, \"Automation scripts\")\n"
+           "  --control PATH      take the same commands over a Unix socket (0600; a bare\n"
+           "                      name goes in $XDG_RUNTIME_DIR), one connection at a time\n"
            "  --help              print this and exit\n"
            "\n"
            "Environment: PELORA_SERVER, PELORA_USER_DIR, PELORA_RESOURCES, PELORA_FONTS,\n"
            "PELORA_SECRET_FILE=1 (see README.md).\n"
-           "Exit status: 0 done, 1 the edition's settings cannot be read, 2 bad command line.\n";
+           "Exit status: 0 done, 1 the edition's settings cannot be read, 2 bad command line,\n"
+           "3 the script failed (its line is named on standard error).\n";
 }
 
 }  // namespace launch

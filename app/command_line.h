@@ -1,7 +1,8 @@
 #pragma once
 // The desktop client's command line:
 //
-//   pelora [--server host:port] [--frames N] [--headless] [--trace-wire] [--help]
+//   pelora [--server host:port] [--frames N] [--headless] [--trace-wire] [--script FILE]
+//          [--control PATH] [--help]
 //
 // A server endpoint that is given but unusable (no port, a port that is not a number or not
 // 1..65535, an empty host) is an error: the client must not quietly fall back to the
@@ -21,6 +22,10 @@ struct LaunchOptions {
     std::optional<long> frames;
     // The endpoint override, as given ("host:port" or "[v6]:port"); already checked.
     std::optional<std::string> server;
+    // An automation script to run ("-": standard input); the client exits when it ends.
+    std::optional<std::string> script;
+    // A local socket to take the same commands from, one connection at a time.
+    std::optional<std::string> control;
 };
 
 struct HelpRequest {};

@@ -33,6 +33,9 @@ TEST(LaunchCommandLine, ReadsEveryOption) {
     EXPECT_FALSE(defaults.server.has_value());
 
     EXPECT_TRUE(std::holds_alternative<HelpRequest>(parseCommandLine({"--help"}, nullptr)));
+    EXPECT_EQ(std::get<LaunchOptions>(parseCommandLine({"--script", "-"}, nullptr)).script, "-");
+    EXPECT_EQ(std::get<LaunchOptions>(parseCommandLine({"--control", "c"}, nullptr)).control, "c");
+    EXPECT_FALSE(defaults.script.has_value());
 }
 
 TEST(LaunchCommandLine, AcceptsUsableEndpoints) {
@@ -114,6 +117,10 @@ TEST(LaunchCommandLine, RefusesBadOptionsNamingThem) {
         {{"--frames", "12x"}, "--frames \"12x\""},
         {{"--frames", "99999999999999999999999"}, "--frames \"99999999999999999999999\""},
         {{"--server"}, "--server needs"},
+        {{"--script"}, "--script needs"},
+        {{"--script", ""}, "--script needs"},
+        {{"--control"}, "--control needs"},
+        {{"--script", "a", "--control", "b"}, "--script and --control do not go together"},
     };
     for (const Case& c : cases) {
         const auto parsed = parseCommandLine(c.args, nullptr);
@@ -143,7 +150,9 @@ std::string readFile(const std::filesystem::path& path) {
     return text;
 }
 
-ClientRun runClient(const std::string& arguments, const std::string& environment = "") {
+// `input`: the file standard input reads.
+ClientRun runClient(const std::string& arguments, const std::string& environment = "",
+                    const std::string& input = "/dev/null") {
     engine::TestTempDir dir;
     const std::filesystem::path out = std::filesystem::path(dir.path()) / "out";
     const std::filesystem::path err = std::filesystem::path(dir.path()) / "err";
@@ -151,7 +160,7 @@ ClientRun runClient(const std::string& arguments, const std::string& environment
         "env -u DISPLAY -u WAYLAND_DISPLAY -u PELORA_SERVER "
         "PELORA_USER_DIR='" +
         dir.path() + "' " + environment + " " + PELORA_CLIENT_BINARY + " " + arguments + " >'" +
-        out.string() + "' 2>'" + err.string() + "' </dev/null";
+        out.string() + "' 2>'" + err.string() + "' <'" + input + "'";
     ClientRun run;
     const int status = std::system(command.c_str());
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -163,7 +172,8 @@ ClientRun runClient(const std::string& arguments, const std::string& environment
 TEST(LaunchBinary, HelpPrintsTheOptions) {
     const ClientRun help = runClient("--help");
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* option : {"--server", "--frames", "--headless", "--trace-wire", "--help"}) {
+    for (const char* option : {"--server", "--frames", "--headless", "--trace-wire", "--script",
+                               "--control", "--help"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
 }
@@ -198,6 +208,58 @@ TEST(LaunchBinary, AGoodOverrideIsTheEndpointInUse) {
     const ClientRun run = runClient("--headless --frames 1 --server 127.0.0.1:9");
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("server 127.0.0.1:9"), std::string::npos) << run.err;
+}
+
+// A script that cannot run is refused before the client starts, naming the line.
+TEST(LaunchBinary, AScriptThatDoesNotParseStopsTheClientBeforeItStarts) {
+    engine::TestTempDir dir;
+    struct Case {
+        std::string script;  // "" for a file that is not there
+        std::string told;
+    };
+    const std::vector<Case> cases = {
+        {"wait-screen loading\n\nclick ok\n", "script:3: unknown command \"click\""},
+        {"type edit_ID\n", "script:1: usage: type PATH TEXT"},
+        {"type edit_PWD ${PELORA_NOT_SET_ANYWHERE}\n", "script:1: ${PELORA_NOT_SET_ANYWHERE}"},
+        {"", "script: cannot read"},
+    };
+    for (const Case& c : cases) {
+        const std::string file =
+            c.script.empty() ? dir / "missing.script" : dir.write("bad.script", c.script);
+        const ClientRun run = runClient("--headless --server 127.0.0.1:9 --script '" + file + "'");
+        EXPECT_EQ(run.exitCode, 3) << c.script << run.err;
+        EXPECT_NE(run.err.find(c.told), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("Edition"), std::string::npos) << "the client started\n" << run.err;
+    }
+}
+
+// Headless, from standard input: the dump goes to standard output, the screenshot to its file,
+// and the first line that fails ends the client with its number.
+TEST(LaunchBinary, AScriptFromStandardInputRunsHeadlessUntilALineFails) {
+    engine::TestTempDir dir;
+    const std::string shot = dir / "shot.png";
+    const std::string script = dir.write("in.script",
+                                         "wait-screen loading 2\n"
+                                         "assert-text Layer_Loading/text_loading \"Loading...\"\n"
+                                         "dump\n"
+                                         "screenshot \"" +
+                                             shot +
+                                             "\"\n"
+                                             "wait-widget nothing_like_this 0.1\n"
+                                             "dump\n");
+    const ClientRun run = runClient("--headless --server 127.0.0.1:9 --script -", "", script);
+    EXPECT_EQ(run.exitCode, 3) << run.err;
+    EXPECT_NE(run.err.find("script:5: wait-widget nothing_like_this: not there after 0.1 s"),
+              std::string::npos)
+        << run.err;
+    // One dump: the one after the failing line never ran.
+    const std::string line = "Layer_Loading/text_loading Text \"Loading...\"\n";
+    ASSERT_NE(run.out.find(line), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find(line), run.out.rfind(line)) << run.out;
+    EXPECT_TRUE(std::filesystem::exists(shot));
+
+    const std::string passing = dir.write("ok.script", "wait-screen loading 2\n");
+    EXPECT_EQ(runClient("--headless --server 127.0.0.1:9 --script -", "", passing).exitCode, 0);
 }
 
 }  // namespace

@@ -43,6 +43,9 @@ void CPacketHandler::ProcessPacket() {
         Decrypt(payload, payload, header.length);
     }
     traceWire(WireDirection::kReceived, packet);
+    if (receiveObserver_) {
+        receiveObserver_(header.opcode);
+    }
     try {
         DispatchPacket(packet);
     } catch (const CPacketException&) {

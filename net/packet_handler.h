@@ -5,6 +5,8 @@
 // one per frame, in arrival order. Main thread only: it must be the ring's only consumer.
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "net/packet.h"
 
@@ -25,6 +27,12 @@ public:
     // The opcode of the most recent frame taken from the stream.
     uint16_t lastOpcode() const { return lastOpcode_; }
 
+    // Told the opcode of every frame taken from the stream, before it is handled (automation
+    // scripts wait for messages this way). Empty: nobody is told.
+    using ReceiveObserver = std::function<void(uint16_t opcode)>;
+    void setReceiveObserver(ReceiveObserver observer) { receiveObserver_ = std::move(observer); }
+
 private:
     uint16_t lastOpcode_ = 0;
+    ReceiveObserver receiveObserver_;
 };

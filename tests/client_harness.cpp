@@ -46,6 +46,9 @@ ClientHarness::ClientHarness(ClientOptions options) {
     engine::setLogListener([this](std::string_view line) {
         std::lock_guard<std::mutex> lock(logMutex_);
         logLines_.emplace_back(line);
+        if (alsoTell_) {
+            alsoTell_(line);
+        }
     });
     resetSingletons();
 
@@ -280,6 +283,11 @@ std::vector<engine::AudioCall> ClientHarness::audioCalls() const {
 std::vector<std::string> ClientHarness::logLines() const {
     std::lock_guard<std::mutex> lock(logMutex_);
     return logLines_;
+}
+
+void ClientHarness::alsoTellLogLines(std::function<void(std::string_view line)> listener) {
+    std::lock_guard<std::mutex> lock(logMutex_);
+    alsoTell_ = std::move(listener);
 }
 
 std::vector<std::string> ClientHarness::whereInTheClear(const std::string& secret) const {

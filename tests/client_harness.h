@@ -116,6 +116,9 @@ public:
     std::vector<engine::AudioCall> audioCalls() const;
     // Every log line since the harness started.
     std::vector<std::string> logLines() const;
+    // Also tells `listener` every log line from now on (null: nobody else); an automation
+    // script's waits listen this way.
+    void alsoTellLogLines(std::function<void(std::string_view line)> listener);
 
     // Where `secret` shows in the clear: log lines, host calls, files in the user directory
     // (protected storage's own files aside) and the screen. Empty when nowhere.
@@ -142,6 +145,7 @@ private:
 
     mutable std::mutex logMutex_;
     std::vector<std::string> logLines_;
+    std::function<void(std::string_view line)> alsoTell_;
 };
 
 // Copies of both resource roots (the source tree's resources/ and the generated art) without

@@ -1,20 +1,25 @@
 // The desktop entry point of the client.
 //
-//   pelora [--server host:port] [--frames N] [--headless] [--trace-wire] [--help]
+//   pelora [--server host:port] [--frames N] [--headless] [--trace-wire] [--script FILE]
+//          [--help]
 //
 //   --server host:port  reach this server instead of the edition's (also PELORA_SERVER)
 //   --frames N          run N frames at the animation interval, then exit (smoke runs)
 //   --headless          no window even when a display is there
 //   --trace-wire        log every message sent and received, decoded (secrets masked)
+//   --script FILE       run an automation script (- reads standard input), then exit
+//   --control PATH      take the script's commands over a Unix socket, one connection at a time
 //   --help              the options, on standard output
 //
 // Exit status: 0 after the application ended or the frames ran, 1 when the edition's settings
 // cannot be read, 2 for a bad command line (an unknown option, a malformed --server or
-// PELORA_SERVER), which is told on standard error before anything starts.
+// PELORA_SERVER), which is told on standard error before anything starts; 3 when the script
+// cannot be read, does not parse (both told before anything starts) or fails.
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -24,7 +29,9 @@
 #include "app/command_line.h"
 #include "app/edition.h"
 #include "app/startup/back_key.h"
+#include "app/startup/control_socket.h"
 #include "app/startup/game_app.h"
+#include "app/startup/script_session.h"
 #include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/platform/file_utils.h"
@@ -58,6 +65,24 @@ int main(int argc, char** argv) {
     }
     const auto* line = &std::get<launch::LaunchOptions>(parsed);
     setWireTraceEnabled(line->traceWire);
+    std::optional<script::Script> automation;
+    if (line->script) {
+        std::variant<script::Script, std::string> loaded = script::loadScript(*line->script);
+        if (const auto* error = std::get_if<std::string>(&loaded)) {
+            std::fprintf(stderr, "%s\n", error->c_str());
+            return script::kScriptFailedStatus;
+        }
+        automation = std::get<script::Script>(std::move(loaded));
+    }
+    std::unique_ptr<script::ControlSocket> control;
+    if (line->control) {
+        std::string error;
+        control = script::ControlSocket::open(*line->control, error);
+        if (!control) {
+            std::fprintf(stderr, "pelora: %s\n", error.c_str());
+            return 2;
+        }
+    }
 
     std::string roots;
     for (const std::string& root : engine::FileUtils::instance().getResourceRoots()) {
@@ -81,6 +106,16 @@ int main(int argc, char** argv) {
     app.applicationDidFinishLaunching();
 
     engine::Director& director = engine::Director::instance();
+    std::optional<engine::WindowOptions> window;
+    if (app.createdWindow()) {
+        window = windowOptions();
+    }
+    if (automation) {
+        return script::runScriptSession(std::move(*automation), window);
+    }
+    if (control) {
+        return script::runControlSession(*control, window);
+    }
     if (line->frames) {
         // Paced like the real loop, so that the network and the picture loader keep up.
         const float dt = director.getAnimationInterval();

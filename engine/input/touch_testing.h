@@ -1,6 +1,6 @@
 #pragma once
-// Helpers for tests: touch widgets by name path through the real dispatcher, type into text
-// fields, and dump what a screen shows.
+// Helpers for tests and automation scripts: touch widgets by name path through the real
+// dispatcher, type into text fields, and dump what a screen shows.
 
 #include <string>
 #include <string_view>

@@ -188,6 +188,9 @@ bool runWindowed(const WindowOptions& options) {
         if (director.advance(dt)) {
             ToastOverlay::instance().advance(dt);
             window->drawFrame();
+            if (options.onFrame) {
+                options.onFrame();
+            }
         }
         const auto interval = std::chrono::duration<double>(director.getAnimationInterval());
         std::this_thread::sleep_until(now + std::chrono::duration_cast<Clock::duration>(interval));

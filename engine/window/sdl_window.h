@@ -31,6 +31,8 @@ struct WindowOptions {
     std::string icon;
     // Esc, the desktop's back key: the application closes its top dialog (or offers to quit).
     std::function<void()> onBack;
+    // Called after every frame that ran (automation scripts step here).
+    std::function<void()> onFrame;
 };
 
 class SdlWindow {
