@@ -14,6 +14,8 @@
 #include <thread>
 
 #include "engine/platform/test_temp_dir.h"
+#include "host/desktop_host.h"
+#include "host/host_calls.h"
 
 namespace host {
 namespace {
@@ -84,6 +86,23 @@ TEST_F(FakeXdgOpen, ARefusedAddressStartsNothing) {
     EXPECT_FALSE(openInSystemBrowser("file:///etc/passwd"));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(std::filesystem::exists(record()));
+}
+
+// Headless runs and tests only log the page; a window's run opens it.
+TEST_F(FakeXdgOpen, TheDesktopHostOpensPagesOnlyWhenTheWindowAsks) {
+    DesktopHost desktop;
+    desktop.install();
+    const std::string page = "https://www.marovia.example/mm/etc.asp?page_mode=notice";
+    ASSERT_TRUE(LoadWebViewByJNI(page, "", 1154, 480));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(std::filesystem::exists(record()));
+    ASSERT_FALSE(desktop.calls().empty());
+    EXPECT_EQ(desktop.calls().back().args.at(0), page);
+
+    desktop.setOpensPagesInBrowser(true);
+    ASSERT_TRUE(LoadWebViewByJNI(page, "", 1154, 480));
+    EXPECT_EQ(recorded(), "1\n" + page + "\n");
+    desktop.uninstall();
 }
 
 }  // namespace

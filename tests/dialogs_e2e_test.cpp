@@ -147,6 +147,8 @@ TEST_F(DialogsE2E, LogoutForgetsOnlyTheSavedLoginAndLeadsToTheLoginScreenOnTheSa
     CGameMain& main = client.main();
     ASSERT_EQ(main.m_Flags[2], 0) << "the channel's first entry is over";
     main.m_Flags[3] = 0;
+    // As the lobby leaves it.
+    main.setVisible_UI(popup::kChatBox, true);
     const size_t enterChannels = client.sentCount(OP_CS_ENTER_CHANNEL);
 
     ASSERT_TRUE(client.tap("exit")) << client.describe();
@@ -168,6 +170,7 @@ TEST_F(DialogsE2E, LogoutForgetsOnlyTheSavedLoginAndLeadsToTheLoginScreenOnTheSa
         return main.m_CurSceneId == kSceneLogin && shown(client, popup::kLogIn);
     })) << client.describe();
     EXPECT_FALSE(shown(client, popup::kExitGame)) << "the scene switch closed it";
+    EXPECT_FALSE(shown(client, popup::kChatBox)) << "no chat on the login screen";
     EXPECT_TRUE(client.advanceUntilSent(OP_CS_ENTER_CHANNEL, enterChannels + 1));
     EXPECT_EQ(client.sendAttempts(OP_CS_VERSION_CHECK), 1u) << "no new connection";
     EXPECT_TRUE(client.whereInTheClear(account().password).empty());

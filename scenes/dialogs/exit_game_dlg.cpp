@@ -6,6 +6,7 @@
 #include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "net/messages/lobby_messages.h"
+#include "ui/popup_ids.h"
 
 namespace {
 
@@ -38,7 +39,11 @@ void CExitGameDlg::On_TouchEvent_Logout() {
     CGameMain& main = *g_GameMain;
     main.m_Flags[kFlagChannelFirstEntry] = 1;
     main.m_Flags[kFlagLobbyFirstEntry] = 1;
-    // The scene switch hides every popup, this one too.
+    // The scene switch hides every popup, this one too, but not the chat box, which belongs to
+    // the lobby and the tables and has no place on the login screen.
+    if (const auto chat = main.GetUI_Ptr(popup::kChatBox)) {
+        chat->setVisible(false);
+    }
     main.setNextScene(kSceneLogin);
     // Leaves the game the server has us in; the connection stays for the next logon.
     main.SendPacket(EnterChannelRequest{});
