@@ -165,6 +165,7 @@ TEST_F(DialogsE2E, LogoutForgetsOnlyTheSavedLoginAndLeadsToTheLoginScreenOnTheSa
     EXPECT_TRUE(settings.hasKey("Effect"));
     EXPECT_EQ(main.m_Flags[2], 1);
     EXPECT_EQ(main.m_Flags[3], 1);
+    EXPECT_TRUE(main.m_LoginPassword.empty());
 
     ASSERT_TRUE(client.advanceUntil([&] {
         return main.m_CurSceneId == kSceneLogin && shown(client, popup::kLogIn);

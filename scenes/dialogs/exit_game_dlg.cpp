@@ -37,6 +37,9 @@ void CExitGameDlg::On_TouchEvent_Logout() {
         return;
     }
     CGameMain& main = *g_GameMain;
+    // The next logon types its own; the old password has no reason to stay in memory.
+    main.m_LoginID.clear();
+    main.m_LoginPassword.clear();
     main.m_Flags[kFlagChannelFirstEntry] = 1;
     main.m_Flags[kFlagLobbyFirstEntry] = 1;
     // The scene switch hides every popup, this one too, but not the chat box, which belongs to
