@@ -837,10 +837,14 @@ TEST_F(LobbyE2E, AvatarsComeFromTheSeatDetailsAndThePhotoMessages) {
         return detailed.getChildByTag(tag)->findAs<engine::ui::ImageView>("avatar");
     };
     EXPECT_EQ(avatarOf(0)->getTextureName(), "Common/Avatar2/Vedad_avatar_03.png");
-    // The seat without a known picture asks for it.
-    ASSERT_TRUE(client().advanceUntilSent(OP_CS_PROFILE_PHOTO_REQ));
-    CPacket asked = client().sent(OP_CS_PROFILE_PHOTO_REQ).back();
-    EXPECT_EQ(ProfilePhotoRequest::read(asked)->userId, 902u);
+    // The seat without a known picture asks for it (after the lobby's own request for the
+    // player's picture, which may still be on its way).
+    auto lastAskedFor = [&]() -> uint32_t {
+        std::vector<CPacket> asked = client().sent(OP_CS_PROFILE_PHOTO_REQ);
+        return asked.empty() ? 0 : ProfilePhotoRequest::read(asked.back())->userId;
+    };
+    ASSERT_TRUE(client().advanceUntil([&] { return lastAskedFor() == 902u; }))
+        << "last asked for " << lastAskedFor();
 
     ASSERT_NO_FATAL_FAILURE(
         deliver(ProfilePhoto{.userId = 902, .kind = 0, .avatarValue = 7}.packet()));
