@@ -74,4 +74,15 @@ std::string downloadPage(int editionId, const EditionSettings& settings) {
     }
 }
 
+std::string noticePage(int editionId, const EditionSettings& settings) {
+    if ((editionId != 0 && editionId != 4) || settings.webSite.empty()) {
+        return "";
+    }
+    std::string site = settings.webSite;
+    while (!site.empty() && site.back() == '/') {
+        site.pop_back();
+    }
+    return site + "/mm/etc.asp?page_mode=notice";
+}
+
 }  // namespace edition

@@ -33,4 +33,8 @@ void setCurrent(EditionSettings settings);
 // 0, 4 and 5, none for the others.
 std::string downloadPage(int editionId, const EditionSettings& settings);
 
+// The notice page the notice dialog shows: the notice path on the edition's web site for
+// editions 0 and 4, none ("") for the others or when the edition names no web site.
+std::string noticePage(int editionId, const EditionSettings& settings);
+
 }  // namespace edition

@@ -63,3 +63,28 @@ TEST_F(EditionTest, NoSettingsFileMeansNoLaunchSettings) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EditionNoticePage, EditionsZeroAndFourHaveTheNoticePathOnTheirSiteTheOthersNone) {
+    EditionSettings settings;
+    settings.webSite = "https://www.site.example/";
+    const struct Case {
+        int edition;
+        const char* page;
+    } cases[] = {
+        {0, "https://www.site.example/mm/etc.asp?page_mode=notice"},
+        {4, "https://www.site.example/mm/etc.asp?page_mode=notice"},
+        {1, ""},
+        {2, ""},
+        {5, ""},
+        {-1, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(edition::noticePage(c.edition, settings), c.page) << c.edition;
+    }
+    settings.webSite = "";
+    EXPECT_EQ(edition::noticePage(4, settings), "") << "no site, no page";
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include "app/game_main.h"
 #include "app/global_message_texts.h"
 #include "app/scene_ids.h"
+#include "app/stored_options.h"
 #include "app/text/message_catalogue.h"
 #include "engine/base/log.h"
 #include "engine/platform/user_settings.h"
@@ -129,6 +130,7 @@ void CGameMain::On_LogonSuccess(bool enterGame) {
     }
 
     m_EffectOff = engine::UserSettings::instance().getBoolForKey("Effect", true) ? 0 : 1;
+    readStoredOptions(*this);
 
     // Input stays disabled: the channel screen gives it back once it is built.
     sendPostLogonRequests();

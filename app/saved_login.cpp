@@ -26,3 +26,15 @@ bool saveLogin(const std::string& id, const std::string& password) {
     }
     return kept;
 }
+
+void forgetSavedLogin() {
+    engine::UserSettings& settings = engine::UserSettings::instance();
+    settings.deleteValueForKey(kSavedUserIdKey);
+    settings.deleteValueForKey(kSavedPasswordKey);
+    if (!engine::SecureStore::instance().erase(kSavedPasswordKey)) {
+        engine::log("LogOut: protected storage could not forget the saved password");
+    }
+    if (!settings.flush()) {
+        engine::log("LogOut: the settings could not be written");
+    }
+}

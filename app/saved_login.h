@@ -22,3 +22,8 @@ SavedLogin readSavedLogin(const std::string& missing);
 // settings. False when the password could not be kept (no protected storage); the ID is saved
 // all the same.
 bool saveLogin(const std::string& id, const std::string& password);
+
+// Logout: removes the saved ID from the settings and the password from protected storage (and
+// from the settings, where nothing should be but an older build may have left it), then
+// flushes the settings. Every other stored setting stays.
+void forgetSavedLogin();

@@ -6,6 +6,7 @@
 #include "engine/window/toast_overlay.h"
 #include "host/host_bridge.h"
 #include "host/host_calls.h"
+#include "host/system_browser.h"
 
 namespace host {
 namespace {
@@ -73,6 +74,7 @@ void DesktopHost::install() {
                                 [this](const HostArgs& a) {
                                     engine::log("Open download page: %s", text(a, 0).c_str());
                                     record(kOpenDownloadPage, {text(a, 0)});
+                                    openPage(text(a, 0));
                                 });
     bridge.registerStaticMethod(
         kHostActivityClass, kOpenWebView, kSigStringIntInt, [this](const HostArgs& a) {
@@ -80,6 +82,7 @@ void DesktopHost::install() {
                         number(a, 2));
             record(kOpenWebView,
                    {text(a, 0), std::to_string(number(a, 1)), std::to_string(number(a, 2))});
+            openPage(text(a, 0));
         });
     bridge.registerStaticMethod(kHostActivityClass, kInAppBuyItem, kSigStringString,
                                 [this](const HostArgs& a) {
@@ -141,6 +144,25 @@ std::vector<HostCallRecord> DesktopHost::calls() const {
 bool DesktopHost::keepScreenOn() const {
     std::lock_guard lock(mutex_);
     return keepScreenOn_;
+}
+
+void DesktopHost::setOpensPagesInBrowser(bool opens) {
+    std::lock_guard lock(mutex_);
+    opensPagesInBrowser_ = opens;
+}
+
+void DesktopHost::openPage(const std::string& address) {
+    bool opens = false;
+    {
+        std::lock_guard lock(mutex_);
+        opens = opensPagesInBrowser_;
+    }
+    if (!opens) {
+        return;
+    }
+    if (!openInSystemBrowser(address)) {
+        engine::log("Web page not opened: %s", isWebAddress(address) ? "no browser" : "refused");
+    }
 }
 
 void DesktopHost::clearRecords() {

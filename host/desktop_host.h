@@ -48,17 +48,22 @@ public:
     // The last kKeptRecords calls the host answered, toasts included, oldest first.
     std::vector<HostCallRecord> calls() const;
     bool keepScreenOn() const;
+    // With a window: web pages (notices, the download page) open in the system browser. Off
+    // by default (headless runs and tests), where they are only logged and recorded.
+    void setOpensPagesInBrowser(bool opens);
     void clearRecords();
 
 private:
     void record(std::string method, std::vector<std::string> args);
     void recordToast(const std::string& text);
+    void openPage(const std::string& address);
 
     mutable std::mutex mutex_;
     std::deque<std::string> toasts_;
     size_t toastCount_ = 0;
     std::deque<HostCallRecord> calls_;
     bool keepScreenOn_ = false;
+    bool opensPagesInBrowser_ = false;
     bool installed_ = false;
 };
 

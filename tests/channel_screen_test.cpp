@@ -79,6 +79,20 @@ protected:
     void enter() {
         main_->changeScene(kSceneChannel);
         ASSERT_NE(channel(), nullptr) << "the channel screen did not build";
+        closeFirstVisitNotices();
+    }
+
+    // The player closes the real warning and notice page the first visit opens (stand-ins
+    // stay, for the tests of the first visit itself).
+    void closeFirstVisitNotices() {
+        // The notice page opens last, over the warning.
+        for (auto [id, closeButton] :
+             {std::pair{popup::kWebView, "cover/close"}, std::pair{popup::kWarning, "bg/close"}}) {
+            std::shared_ptr<engine::Node> notice = main_->GetUI_Ptr(id);
+            if (notice && notice->isVisible() && !dynamic_cast<StandInDialog*>(notice.get())) {
+                ASSERT_TRUE(engine::testing::tap(*notice, closeButton)) << id;
+            }
+        }
     }
 
     CChannel_Holdem* channel() const {
@@ -188,6 +202,9 @@ TEST_F(ChannelScreenTest, ChannelButtonsChangeTheGameOrSayComingSoonInTheShipped
 }
 
 TEST_F(ChannelScreenTest, DialogsThatDoNotExistLeaveTheScreenUsable) {
+    for (int id : {popup::kOption, popup::kWebView, popup::kExitGame}) {
+        unregisterPopup(id);
+    }
     ASSERT_NO_FATAL_FAILURE(enter());
     for (const char* path :
          {"shop", "requstDeposit", "mailBox", "sendMail", "safe", "gameOption", "notice", "exit"}) {

@@ -42,7 +42,7 @@ constexpr std::chrono::microseconds kPauseBetweenFrames{500};
 
 }  // namespace
 
-ClientHarness::ClientHarness(ClientOptions options) {
+ClientHarness::ClientHarness(ClientOptions options) : dismissNotices_(options.dismissNotices) {
     engine::setLogListener([this](std::string_view line) {
         std::lock_guard<std::mutex> lock(logMutex_);
         logLines_.emplace_back(line);
@@ -150,23 +150,40 @@ CGameMain& ClientHarness::main() const {
 
 // ---- frames -------------------------------------------------------------------------------------
 
+void ClientHarness::step() {
+    answerNewRequests();
+    engine::Director::instance().advance(kFrameSeconds);
+    answerNewRequests();
+    if (dismissNotices_) {
+        closeShownNotices();
+    }
+}
+
+void ClientHarness::closeShownNotices() {
+    constexpr std::pair<int, std::string_view> kNoticeCloseButtons[] = {
+        // Top first: the notice page opens over the warning.
+        {popup::kWebView, "cover/close"},
+        {popup::kWarning, "bg/close"},
+        {popup::kGameTip, "bg/close"},
+    };
+    for (const auto& [id, closeButton] : kNoticeCloseButtons) {
+        std::shared_ptr<engine::Node> notice = popup(id);
+        if (notice && notice->isVisible()) {
+            tap(*notice, closeButton);
+        }
+    }
+}
+
 void ClientHarness::advance(int frames) {
     for (int i = 0; i < frames; ++i) {
-        answerNewRequests();
-        engine::Director::instance().advance(kFrameSeconds);
+        step();
         std::this_thread::sleep_for(kPauseBetweenFrames);
     }
     answerNewRequests();
 }
 
 bool ClientHarness::advanceUntil(const std::function<bool()>& done, int maxFrames) {
-    return pumpUntil(
-        [this] {
-            answerNewRequests();
-            engine::Director::instance().advance(kFrameSeconds);
-            answerNewRequests();
-        },
-        done, maxFrames, kPauseBetweenFrames);
+    return pumpUntil([this] { step(); }, done, maxFrames, kPauseBetweenFrames);
 }
 
 size_t ClientHarness::sendAttempts(uint16_t opcode) const {

@@ -47,6 +47,10 @@ struct ClientOptions {
     // Connect to a real server on 127.0.0.1 at this port instead of the scripted peer (which
     // then sees nothing).
     std::optional<uint16_t> serverPort;
+    // The player closes the notices a screen opens on its first visit (the warning and the
+    // notice page on the channel screen, the tips in the lobby) as soon as they show, so that
+    // tests of the screens below meet the screens. Tests of those notices turn it off.
+    bool dismissNotices = true;
 };
 
 class ClientHarness {
@@ -134,6 +138,9 @@ private:
     void seedSavedLogin(const ClientOptions& options);
     void configureEdition(int edition, std::optional<uint16_t> serverPort);
     void answerNewRequests();
+    // One frame, with the peer's answers around it and the notices closed when asked.
+    void step();
+    void closeShownNotices();
 
     engine::TestTempDir userDir_;
     std::unique_ptr<ScriptedPeer> peer_;
@@ -142,6 +149,7 @@ private:
 
     std::map<uint16_t, Responder> responders_;
     size_t requestsSeen_ = 0;
+    bool dismissNotices_ = true;
 
     mutable std::mutex logMutex_;
     std::vector<std::string> logLines_;

@@ -12,7 +12,9 @@
 #include "app/game_main.h"
 #include "app/scene_ids.h"
 #include "app/text/message_catalogue.h"
+#include "engine/platform/secure_store.h"
 #include "engine/platform/test_temp_dir.h"
+#include "engine/platform/user_settings.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/text.h"
 #include "net/messages/game_kinds.h"
@@ -271,3 +273,38 @@ TEST_F(RealServerE2E, TheChannelScreenShowsTheNameAndBalancesTheServerSent) {
 }
 
 }  // namespace
+
+// Logging out leaves the connection open: the server takes the next logon on it, for another
+// account, and the saved login is gone until the form saves the new one.
+TEST_F(RealServerE2E, LogoutLeadsToTheLoginScreenAndTheNextLogonUsesTheSameConnection) {
+    ASSERT_EQ(server_.addAccount("player08", "First", "first-pass-8"), "");
+    ASSERT_EQ(server_.addAccount("player09", "Second", "second-pass-9"), "");
+    const uint16_t port = server_.start();
+    ClientHarness client(savedLoginAgainst(port, "player08", "first-pass-8"));
+    CGameMain& main = client.main();
+    ASSERT_TRUE(client.advanceUntil([&] {
+        return main.m_CurSceneId == kSceneChannel && client.find("exit") &&
+               !main.areListenersPaused();
+    })) << client.describe();
+    ASSERT_EQ(main.My_Infomation.nickname, "First");
+
+    ASSERT_TRUE(client.advanceUntil([&] { return client.tap("exit"); })) << client.describe();
+    ASSERT_TRUE(client.tapInPopup(popup::kExitGame, "bg/logout")) << client.describe();
+    ASSERT_TRUE(client.advanceUntil([&] {
+        return main.m_CurSceneId == kSceneLogin && client.popup(popup::kLogIn) &&
+               client.popup(popup::kLogIn)->isVisible() && !main.areListenersPaused();
+    })) << client.describe();
+    EXPECT_FALSE(engine::SecureStore::instance().load("PeloraUserPWD").has_value());
+
+    const engine::Node& form = *client.popup(popup::kLogIn);
+    ASSERT_TRUE(client.type(form, "edit_ID", "player09"));
+    ASSERT_TRUE(client.type(form, "edit_PWD", "second-pass-9"));
+    ASSERT_TRUE(client.tapInPopup(popup::kLogIn, "login")) << client.describe();
+    ASSERT_TRUE(client.advanceUntil([&] {
+        return main.m_CurSceneId == kSceneChannel && main.My_Infomation.nickname == "Second";
+    })) << client.describe();
+    EXPECT_EQ(client.sendAttempts(OP_CS_VERSION_CHECK), 1u) << "still the first connection";
+    EXPECT_EQ(engine::UserSettings::instance().getStringForKey("PeloraUserID"), "player09");
+    EXPECT_TRUE(client.whereInTheClear("first-pass-8").empty());
+    EXPECT_TRUE(client.whereInTheClear("second-pass-9").empty());
+}

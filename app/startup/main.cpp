@@ -32,6 +32,7 @@
 #include "app/startup/control_socket.h"
 #include "app/startup/game_app.h"
 #include "app/startup/script_session.h"
+#include "app/startup/window_close.h"
 #include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/platform/file_utils.h"
@@ -45,6 +46,7 @@ engine::WindowOptions windowOptions() {
     engine::WindowOptions options;
     options.icon = "Icon/pelora.png";
     options.onBack = [] { handleBackKey(); };
+    options.onClose = [] { handleWindowClose(); };
     return options;
 }
 
@@ -127,9 +129,18 @@ int main(int argc, char** argv) {
             next += interval;
             std::this_thread::sleep_until(next);
         }
-    } else if (!app.createdWindow() || !engine::runWindowed(windowOptions())) {
-        // No display, --headless, or the window would not open: the same frames, unseen.
-        director.mainLoop();
+    } else {
+        bool ranWindowed = false;
+        if (app.createdWindow()) {
+            // A player at the window gets notices in the browser; an unseen run only logs them.
+            desktopHost.setOpensPagesInBrowser(true);
+            ranWindowed = engine::runWindowed(windowOptions());
+            desktopHost.setOpensPagesInBrowser(false);
+        }
+        if (!ranWindowed) {
+            // No display, --headless, or the window would not open: the same frames, unseen.
+            director.mainLoop();
+        }
     }
     return 0;
 }

@@ -6,6 +6,12 @@
 #include "app/scene_ids.h"
 #include "scenes/channel/channel_holdem.h"
 #include "scenes/dialogs/chat_box.h"
+#include "scenes/dialogs/exit_game_dlg.h"
+#include "scenes/dialogs/game_info.h"
+#include "scenes/dialogs/game_tip.h"
+#include "scenes/dialogs/game_web_view.h"
+#include "scenes/dialogs/option_dlg.h"
+#include "scenes/dialogs/warning.h"
 #include "scenes/entry/loading.h"
 #include "scenes/entry/login_dlg.h"
 #include "scenes/entry/login_scene.h"
@@ -69,6 +75,18 @@ std::span<const PopupEntry> builtinPopups() {
         {popup::kEnterSecretRoom, "CEnterSecretRoom",
          [] { return std::make_shared<CEnterSecretRoom>(); },
          kContracts<CEnterSecretRoom::kLayout>},
+        {popup::kExitGame, "CExitGameDlg", [] { return std::make_shared<CExitGameDlg>(); },
+         kContracts<CExitGameDlg::kLayout>},
+        {popup::kOption, "COptionDlg", [] { return std::make_shared<COptionDlg>(); },
+         kContracts<COptionDlg::kLayout>},
+        {popup::kGameInfo, "CGameInfo", [] { return std::make_shared<CGameInfo>(); },
+         kContracts<CGameInfo::kLayout>},
+        {popup::kWebView, "CGameWebView", [] { return std::make_shared<CGameWebView>(); },
+         kContracts<CGameWebView::kLayout>},
+        {popup::kGameTip, "CGameTip", [] { return std::make_shared<CGameTip>(); },
+         kContracts<CGameTip::kLayout>},
+        {popup::kWarning, "CWarning", [] { return std::make_shared<CWarning>(); },
+         kContracts<CWarning::kLayout>},
     };
     return popups;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <deque>
 #include <numbers>
+#include <span>
 
 #include "engine/base/log.h"
 #include "engine/core/action.h"
@@ -34,16 +35,23 @@ std::vector<std::string_view> splitPath(std::string_view path) {
     return parts;
 }
 
-// The nearest descendant with this name (breadth-first), so "bg/ok" finds the "ok" of "bg"
-// even when it sits inside an unnamed panel.
-std::shared_ptr<Node> findDescendant(const Node& from, std::string_view name) {
+// The nearest descendant (breadth-first) that has the first name and, below it, the rest of
+// the path, so "bg/ok" finds the "ok" of "bg" even when it sits inside an unnamed panel, and
+// still finds it when an earlier "bg" (another dialog's) has no "ok". Where the nearest "bg"
+// holds the rest, that is the answer, as a name-by-name search would give.
+std::shared_ptr<Node> findAlong(const Node& from, std::span<const std::string_view> names) {
     std::deque<const Node*> queue{&from};
     while (!queue.empty()) {
         const Node* node = queue.front();
         queue.pop_front();
         for (const auto& child : node->getChildren()) {
-            if (child->getName() == name) {
-                return child;
+            if (child->getName() == names.front()) {
+                if (names.size() == 1) {
+                    return child;
+                }
+                if (auto found = findAlong(*child, names.subspan(1))) {
+                    return found;
+                }
             }
             queue.push_back(child.get());
         }
@@ -327,20 +335,12 @@ std::shared_ptr<Node> Node::getChildByTag(int tag) const {
 }
 
 std::shared_ptr<Node> Node::findByPath(std::string_view path) const {
-    std::shared_ptr<Node> found;
-    const Node* from = this;
-    for (std::string_view segment : splitPath(path)) {
-        found = findDescendant(*from, segment);
-        if (!found) {
-            return nullptr;
-        }
-        from = found.get();
-    }
-    if (!found) {
+    const std::vector<std::string_view> names = splitPath(path);
+    if (names.empty()) {
         // An empty path names this node; it may not be owned by a shared_ptr.
         return std::const_pointer_cast<Node>(weak_from_this().lock());
     }
-    return found;
+    return findAlong(*this, names);
 }
 
 std::string Node::pathFromRoot() const {

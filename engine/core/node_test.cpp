@@ -128,7 +128,7 @@ TEST_F(NodeTest, AddingANodeThatHasAParentOrWouldMakeACycleIsRefused) {
     EXPECT_EQ(a->getChildrenCount(), 1u);
 }
 
-TEST_F(NodeTest, NamePathsFindDescendantsSegmentBySegment) {
+TEST_F(NodeTest, NamePathsFindTheNearestDescendantsThatHoldTheWholePath) {
     auto root = Node::create();
     auto bg = named("bg", *root);
     auto panel = Node::create();  // unnamed in between
@@ -136,6 +136,9 @@ TEST_F(NodeTest, NamePathsFindDescendantsSegmentBySegment) {
     auto ok = named("ok", *panel);
     auto otherOk = named("ok", *root);  // a shallower "ok" outside "bg"
     named("deep", *ok);
+    // A later "bg" (another dialog's) with a "close" that the first "bg" lacks.
+    auto secondBg = named("bg", *root);
+    auto close = named("close", *secondBg);
 
     struct Case {
         const char* path;
@@ -147,6 +150,7 @@ TEST_F(NodeTest, NamePathsFindDescendantsSegmentBySegment) {
         {"ok", otherOk.get()},  // nearest first
         {"bg/ok/deep", ok->getChildByName("deep").get()},
         {"/bg//ok/", ok.get()},
+        {"bg/close", close.get()},  // the first "bg" has none: the next one does
         {"bg/missing", nullptr},
         {"missing/ok", nullptr},
         {"", root.get()},

@@ -41,6 +41,11 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options) {
     }
     self->scene_ = std::make_unique<SceneRenderer>(self->renderer_);
     self->onBack_ = options.onBack;
+    self->onClose_ = options.onClose;
+    if (self->onClose_) {
+        // Otherwise SDL turns closing the only window into a quit request of its own.
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    }
     if (!options.icon.empty()) {
         self->setIcon(options.icon);
     }
@@ -120,7 +125,11 @@ void SdlWindow::handleEvent(const SDL_Event& event) {
     if (event.type == SDL_WINDOWEVENT) {
         switch (event.window.event) {
             case SDL_WINDOWEVENT_CLOSE:
-                Director::instance().end();
+                if (onClose_) {
+                    onClose_();
+                } else {
+                    Director::instance().end();
+                }
                 return;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 syncSizes();

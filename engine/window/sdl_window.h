@@ -5,7 +5,8 @@
 //
 // The window's drawable size is the director's frame size; resizing the window changes it, and
 // the show-all policy keeps the design area whole, with borders. Closing the window ends the
-// director. F11 toggles full screen; Esc is the back key (WindowOptions::onBack).
+// director, unless WindowOptions::onClose takes it. F11 toggles full screen; Esc is the back key
+// (WindowOptions::onBack).
 
 #include <functional>
 #include <memory>
@@ -33,6 +34,9 @@ struct WindowOptions {
     std::function<void()> onBack;
     // Called after every frame that ran (automation scripts step here).
     std::function<void()> onFrame;
+    // The window's close button: when set, the application decides (it may ask first);
+    // otherwise closing ends the director. A quit request (a signal) always ends it.
+    std::function<void()> onClose;
 };
 
 class SdlWindow {
@@ -68,6 +72,7 @@ private:
     std::unique_ptr<SceneRenderer> scene_;
     WindowInput input_;
     std::function<void()> onBack_;
+    std::function<void()> onClose_;
 };
 
 // Opens a window and runs frames at the director's animation interval: events, advance(dt),

@@ -99,6 +99,32 @@ TEST_F(SdlWindowTest, ClosingTheWindowEndsTheDirector) {
     }
 }
 
+// The application may ask before it ends (the exit dialog); a quit request still ends at once.
+TEST_F(SdlWindowTest, AnOnCloseHandlerTakesTheCloseButtonButNotAQuitRequest) {
+    window_.reset();
+    WindowOptions options = dummyDriverOptions();
+    int closes = 0;
+    options.onClose = [&closes] { ++closes; };
+    window_ = SdlWindow::open(options);
+    ASSERT_NE(window_, nullptr);
+
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    close.window.windowID = SDL_GetWindowID(window_->nativeWindow());
+    SDL_PushEvent(&close);
+    window_->pumpEvents();
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(Director::instance().isEnded());
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    window_->pumpEvents();
+    EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(Director::instance().isEnded());
+}
+
 TEST_F(SdlWindowTest, TheWindowedLoopRunsFramesUntilTheDirectorEnds) {
     window_.reset();  // runWindowed opens its own
     auto scene = greenScene();
