@@ -81,9 +81,38 @@ std::span<const ServiceRoute<TableService>> TableService::routes() {
 }
 
 void TableService::stop() {
+    if (stopping_) {
+        return;
+    }
     stopping_ = true;
     for (auto& [id, table] : tables_) {
         table->cancelTimers();
+        refundOnStop(*table);
+        // Nothing more happens at the table: the sessions closing after this are not dealt with.
+        table->closed = true;
+    }
+}
+
+// A hand cut off by the server's stop is void: every seat gets back its stack and what it put
+// in during the hand, so no chip stays behind in the table's account (a player would otherwise
+// lose his whole buy-in to a restart).
+void TableService::refundOnStop(Table& table) {
+    std::vector<Transfer> refunds;
+    for (int seat = 0; seat < table.game.seatCount(); ++seat) {
+        const holdem::SeatView view = table.game.seat(seat);
+        const std::int64_t owed = view.stack + view.contributed;
+        if (view.userId == 0 || owed <= 0) {
+            continue;
+        }
+        refunds.push_back({LedgerAccount::tablePot(table.roomId, table.currency),
+                           accountOf(table, games::ChipAccount::player(view.userId)), owed,
+                           "holdem stop refund"});
+    }
+    if (!refunds.empty() && !store_.ledger().transferAll(refunds).done()) {
+        engine::log(
+            "table %u: the refunds at the stop were refused; the chips stay in its "
+            "account",
+            table.roomId);
     }
 }
 

@@ -71,6 +71,7 @@ private:
     void arm(Table& table, games::TimerRequest timer);
     void handBackFreedSeats(Table& table);
     void tidy(Table& table);
+    void refundOnStop(Table& table);
     void seatBotsLater(Table& table);
     void seatBots(Table& table);
     void guarded(std::uint32_t roomId, const std::function<void()>& work);

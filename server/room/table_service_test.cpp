@@ -279,5 +279,31 @@ TEST_F(TableServiceTest, ADisconnectFoldsAndCashesOutAtTheEndOfTheHand) {
     expectTableSettled(roomId, before, alice.userId, bob.userId);
 }
 
+// The server stops in the middle of a hand: the hand is void, and each seat gets back its stack
+// and what it had put in, so nothing stays in the table's account.
+TEST_F(TableServiceTest, AStopInTheMiddleOfAHandGivesEverySeatItsChipsBack) {
+    startServer();
+    const TestPlayer alice = logOn("alice1");
+    const TestPlayer bob = logOn("bobby1");
+    const std::int64_t before = moneyOf(alice.userId) + moneyOf(bob.userId) + house();
+    const std::uint32_t roomId = makeTable(alice);
+    enterLobby(bob, kGameHoldem, kChannelMoney);
+    JoinRoomRequest join;
+    join.roomId = roomId;
+    bob.send(join.packet());
+    const auto start = skipTo<RoomStartRound>(alice);
+    ASSERT_TRUE(start);
+    ASSERT_TRUE(skipTo<HoldemTurn>(alice, [](const HoldemTurn& t) { return t.turnSeat == 0; }));
+    alice.send(HoldemBetRequest{start->gameNumber, 0, kHoldemCall, kBigBlind / 2}.packet());
+    ASSERT_TRUE(skipTo<HoldemBet>(alice, [](const HoldemBet& b) { return b.seat == 0; }));
+    ASSERT_EQ(pot(roomId), 2 * kStartMoney) << "both stacks and the blinds are at the table";
+
+    stopServer();
+    EXPECT_EQ(pot(roomId), 0) << "left in the table's account";
+    EXPECT_EQ(moneyOf(alice.userId), kStartMoney);
+    EXPECT_EQ(moneyOf(bob.userId), kStartMoney);
+    EXPECT_EQ(moneyOf(alice.userId) + moneyOf(bob.userId) + house(), before);
+}
+
 }  // namespace
 }  // namespace pelora::server
