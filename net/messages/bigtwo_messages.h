@@ -14,6 +14,7 @@
 
 #include "net/messages/field_limits.h"
 #include "net/messages/message.h"
+#include "net/messages/round_messages.h"
 #include "net/opcodes.h"
 
 namespace bigtwo_wire {
@@ -37,45 +38,8 @@ void cardList(V& v, const char* countName, const char* cardName, std::vector<int
 
 }  // namespace bigtwo_wire
 
-// int32 seat, int64 money at the start
-struct BigTwoRoundSeat {
-    int32_t seat = 0;
-    int64_t money = 0;
-    template <class V>
-    void fields(V& v) {
-        v.seat("seat", seat, bigtwo_wire::kSeats);
-        v("money", money);
-    }
-};
-
-// uint8 status (not 0: nothing follows and the table ignores the message); int32 game number,
-// int32 boss seat, int64 pot (not used), int32 event count, int32 event target, int64 event
-// prize (not used), then seat records to the end
-struct BigTwoStartRound {
-    PELORA_MESSAGE(BigTwoStartRound, OP_SC_ROOM_START_ROUND)
-    uint8_t status = 0;
-    int32_t gameNumber = 0;
-    int32_t bossSeat = 0;
-    int64_t pot = 0;
-    int32_t eventCount = 0;
-    int32_t eventTarget = 0;
-    int64_t eventPrize = 0;
-    std::vector<BigTwoRoundSeat> seats;
-    template <class V>
-    void fields(V& v) {
-        v("status", status);
-        if (status != 0) {
-            return;
-        }
-        v("game_number", gameNumber);
-        v.seat("boss_seat", bossSeat, bigtwo_wire::kSeats);
-        v("pot", pot);
-        v("event_count", eventCount);
-        v("event_target", eventTarget);
-        v("event_prize", eventPrize);
-        v.records("seats", seats, bigtwo_wire::kSeats);
-    }
-};
+using BigTwoRoundSeat = RoundSeatMoneyOf<bigtwo_wire::kSeats>;
+using BigTwoStartRound = StartRoundOf<bigtwo_wire::kSeats>;
 
 // int32 seat, 13 x int32 card codes (52 for another player's cards)
 struct BigTwoDealtHand {
@@ -220,8 +184,8 @@ struct BigTwoResult {
     }
 };
 
-PELORA_EMPTY_MESSAGE(BigTwoEndRound, OP_SC_ROOM_END_ROUND);
-PELORA_EMPTY_MESSAGE(BigTwoWaitRound, OP_SC_ROOM_WAIT_ROUND);
+using BigTwoEndRound = RoomEndRound;
+using BigTwoWaitRound = RoomWaitRound;
 
 // One player of the table state: int32 seat, int32 H, H x int32 hand cards, int32 D, D x int32
 // played cards
@@ -279,14 +243,4 @@ struct BigTwoTableState {
     }
 };
 
-// int32 game number, int32 own seat: the table's deal animation has ended
-struct BigTwoTurnReady {
-    PELORA_MESSAGE(BigTwoTurnReady, OP_CS_ROOM_TURN_READY)
-    int32_t gameNumber = 0;
-    int32_t seat = 0;
-    template <class V>
-    void fields(V& v) {
-        v("game_number", gameNumber);
-        v.seat("seat", seat, bigtwo_wire::kSeats);
-    }
-};
+using BigTwoTurnReady = TurnReadyOf<bigtwo_wire::kSeats>;

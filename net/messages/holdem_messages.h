@@ -11,6 +11,7 @@
 
 #include "net/messages/field_limits.h"
 #include "net/messages/message.h"
+#include "net/messages/round_messages.h"
 #include "net/opcodes.h"
 
 inline constexpr int kHoldemSeatCount = 9;
@@ -49,48 +50,8 @@ void sizeFromCount(V& v, std::vector<T>& items, int32_t count) {
 
 }  // namespace holdem_wire
 
-PELORA_EMPTY_MESSAGE(RoomEndRound, OP_SC_ROOM_END_ROUND);
-PELORA_EMPTY_MESSAGE(RoomWaitRound, OP_SC_ROOM_WAIT_ROUND);
-
-// int32 seat, int64 money at the start of the round
-struct RoundSeatMoney {
-    int32_t seat = 0;
-    int64_t money = 0;
-    template <class V>
-    void fields(V& v) {
-        v.seat("seat", seat, kHoldemSeatCount);
-        v("money", money);
-    }
-};
-
-// uint8 status (anything but 0: nothing follows that a table reads); when 0: int32 game number,
-// int32 boss seat, int64 pot, int32 event count, int32 event target, int64 event prize, then
-// (int32 seat, int64 money) to the end
-struct RoomStartRound {
-    PELORA_MESSAGE(RoomStartRound, OP_SC_ROOM_START_ROUND)
-    uint8_t status = 0;
-    int32_t gameNumber = 0;
-    int32_t bossSeat = 0;
-    int64_t pot = 0;
-    int32_t eventCount = 0;
-    int32_t eventTarget = 0;
-    int64_t eventPrize = 0;
-    std::vector<RoundSeatMoney> seats;
-    template <class V>
-    void fields(V& v) {
-        v("status", status);
-        if (status != 0) {
-            return;
-        }
-        v("game_number", gameNumber);
-        v.seat("boss_seat", bossSeat, kHoldemSeatCount);
-        v("pot", pot);
-        v("event_count", eventCount);
-        v("event_target", eventTarget);
-        v("event_prize", eventPrize);
-        v.records("seats", seats, kHoldemSeatCount);
-    }
-};
+using RoundSeatMoney = RoundSeatMoneyOf<kHoldemSeatCount>;
+using RoomStartRound = StartRoundOf<kHoldemSeatCount>;
 
 // int32 game number, int32 dealer seat, int32 turn seat
 struct HoldemTurn {
@@ -339,17 +300,7 @@ struct HoldemTableState {
     }
 };
 
-// int32 game number, int32 local seat: the table's deal animation has ended
-struct RoomTurnReady {
-    PELORA_MESSAGE(RoomTurnReady, OP_CS_ROOM_TURN_READY)
-    int32_t gameNumber = 0;
-    int32_t seat = 0;
-    template <class V>
-    void fields(V& v) {
-        v("game_number", gameNumber);
-        v.seat("seat", seat, kHoldemSeatCount);
-    }
-};
+using RoomTurnReady = TurnReadyOf<kHoldemSeatCount>;
 
 // int32 local seat: show my cards after the result
 struct HoldemShowCardRequest {

@@ -154,10 +154,7 @@ constexpr auto kEntries = std::to_array<Entry>({
     entry<BigTwoChangeBoss>(),
     entry<BigTwoOpenHands>(),
     entry<BigTwoResult>(),
-    entry<BigTwoEndRound>(),
-    entry<BigTwoWaitRound>(),
     entry<BigTwoTableState>(),
-    entry<BigTwoTurnReady>(),
 });
 
 const Entry* find(uint16_t opcode) {
