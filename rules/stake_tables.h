@@ -24,5 +24,11 @@ int getBetMoneyIndex_Bigtwo(long long stakeAmount);
 int getBetMoneyIndex_Baccarat(long long stakeAmount);
 int getBetMoneyIndex_Blackjack(long long stakeAmount);
 
+// The money part of the enter rule, the same in the client's lobby and the server: at least the
+// enter money, and at most the limit when there is one (0 or less: none). Signed comparisons.
+constexpr bool balanceFitsStake(int64_t balance, int64_t enterMoney, int64_t limitMoney) {
+    return balance >= enterMoney && (limitMoney <= 0 || balance <= limitMoney);
+}
+
 // Buy-in of a sit-and-go tournament: 50 Hold'em stakes of the level.
 int64_t getBuyIn(int level);

@@ -19,6 +19,23 @@ enum Channel : int32_t {
     kChannelTournament = 3,
 };
 
+// The seats of a full table of the kind: Hold'em 9, Big Two 4, Baccarat 7, Blackjack 5; 0 for
+// any other kind.
+constexpr int seatCountOfGameKind(int32_t gameKind) {
+    switch (gameKind) {
+        case kGameHoldem:
+            return 9;
+        case kGameBigTwo:
+            return 4;
+        case kGameBaccarat:
+            return 7;
+        case kGameBlackjack:
+            return 5;
+        default:
+            return 0;
+    }
+}
+
 constexpr bool isKnownGameKind(int32_t gameKind) {
     return gameKind >= kGameHoldem && gameKind <= kGameBlackjack;
 }

@@ -3,32 +3,11 @@
 #include <algorithm>
 
 #include "net/messages/game_kinds.h"
-
-int seatCountOfGameKind(int32_t gameKind) {
-    switch (gameKind) {
-        case kGameHoldem:
-            return 9;
-        case kGameBigTwo:
-            return 4;
-        case kGameBaccarat:
-            return 7;
-        case kGameBlackjack:
-            return 5;
-        default:
-            return 0;
-    }
-}
-
-bool balanceFitsTable(int64_t balance, int64_t enterMoney, int64_t limitMoney) {
-    if (balance < enterMoney) {
-        return false;
-    }
-    return limitMoney <= 0 || balance <= limitMoney;
-}
+#include "rules/stake_tables.h"
 
 bool canEnterTable(uint16_t players, uint16_t maxPlayers, int64_t balance, int64_t enterMoney,
                    int64_t limitMoney) {
-    return players < maxPlayers && balanceFitsTable(balance, enterMoney, limitMoney);
+    return players < maxPlayers && balanceFitsStake(balance, enterMoney, limitMoney);
 }
 
 ListBoxItem_Room::ListBoxItem_Room(int32_t gameKind)

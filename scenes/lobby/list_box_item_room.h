@@ -16,14 +16,11 @@ struct ListBoxItem_UserInfo {
     uint32_t photoShown = 0;   // user id whose photo this seat shows, 0 none
 };
 
-// Seats of a table of each game kind: Hold'em 9, Big Two 4, Baccarat 7, Blackjack 5, else 0.
-int seatCountOfGameKind(int32_t gameKind);
-
 // The enter rule: a free seat, at least the enter money, and no more than a positive limit.
 bool canEnterTable(uint16_t players, uint16_t maxPlayers, int64_t balance, int64_t enterMoney,
                    int64_t limitMoney);
-// The money part alone (the rule applied to a table as it arrives).
-bool balanceFitsTable(int64_t balance, int64_t enterMoney, int64_t limitMoney);
+// The money part alone (the rule applied to a table as it arrives) is balanceFitsStake, in
+// rules/stake_tables.h, shared with the server.
 
 class ListBoxItem_Room {
 public:

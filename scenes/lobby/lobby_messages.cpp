@@ -134,7 +134,7 @@ std::unique_ptr<ListBoxItem_Room> CLobby_Holdem::entryFromRecord(const LobbyRoom
     room->stakeMoney = record.stakeMoney;
     room->stakeIndex = stakeIndex;
     room->enterable =
-        record.enterable == 1 && balanceFitsTable(balance(), record.enterMoney, record.limitMoney);
+        record.enterable == 1 && balanceFitsStake(balance(), record.enterMoney, record.limitMoney);
     for (size_t seat = 0; seat < record.seatUserIds.size() && seat < room->seats.size(); ++seat) {
         room->seats[seat].userId = record.seatUserIds[seat];
     }

@@ -590,7 +590,7 @@ void LobbyService::seedDemoTables() {
                 terms.gameKind = gameKind;
                 terms.channel = channel;
                 terms.stakeIndex = table % kStakeLevelCount;
-                terms.maxPlayers = static_cast<std::uint16_t>(seatsOfGameKind(gameKind));
+                terms.maxPlayers = static_cast<std::uint16_t>(seatCountOfGameKind(gameKind));
                 terms.enterMoney = getRoomEnterMoney(gameKind, terms.stakeIndex, config_.edition);
                 terms.limitMoney = getRoomLimitMoney(gameKind, terms.stakeIndex, config_.edition);
                 terms.stakeMoney = getRoomStakeMoney(gameKind, terms.stakeIndex, config_.edition);

@@ -1,16 +1,13 @@
 #pragma once
-// The server's rules for making and entering tables: table sizes per game kind, which balance a
-// channel plays with, and whether a balance may sit at a stake. Pure functions.
+// The server's rules for making tables: the table sizes a game allows and which balance a channel
+// plays with. Pure functions. Whether a balance may sit at a stake is balanceFitsStake in
+// rules/stake_tables.h, shared with the client.
 
 #include <cstdint>
 
 #include "server/store/ledger.h"
 
 namespace pelora::server {
-
-// The seats of a full-size table of the kind (Hold'em 9, Big Two 4, Baccarat 7, Blackjack 5);
-// 0 for a kind the lobby does not know.
-int seatsOfGameKind(std::int32_t gameKind);
 
 // The table sizes a player may ask for: the full size, and for Big Two also 2.
 bool isAllowedTableSize(std::int32_t gameKind, int maxPlayers);
@@ -24,8 +21,5 @@ bool isCashChannel(std::int32_t channel);
 
 // Channel 0 plays with silver, every other channel with game money.
 BalanceKind balanceKindOfChannel(std::int32_t channel);
-
-// At least the enter money, and at most the limit when there is one (limit 0: none).
-bool balanceFitsStake(std::int64_t balance, std::int64_t enterMoney, std::int64_t limitMoney);
 
 }  // namespace pelora::server
