@@ -84,11 +84,9 @@ TEST_F(UIManagerTest, ADialogIsMadeOnFirstUseAndKeptUntilRemoved) {
 }
 
 TEST_F(UIManagerTest, DialogsTakeTheZOrderOfTheirId) {
-    const std::map<int, int> zOrders = {{popup::kLogIn, 0},
-                                        {popup::kExitGame, 2},
-                                        {popup::kMailBox, 0},
-                                        {popup::kMessageBox, 1},
-                                        {popup::kWarning, 0}};
+    const std::map<int, int> zOrders = {{popup::kLogIn, 0},   {popup::kExitGame, 2},
+                                        {popup::kMailBox, 0}, {popup::kMessageBox, 1},
+                                        {popup::kWarning, 0}, {popup::kChatBox, -1}};
     for (const auto& [id, z] : zOrders) {
         ASSERT_NE(main_->GetUI(id), nullptr) << id;
         EXPECT_EQ(main_->GetUI(id)->getLocalZOrder(), z) << id;
@@ -98,6 +96,8 @@ TEST_F(UIManagerTest, DialogsTakeTheZOrderOfTheirId) {
     const auto& children = manager_->getChildren();
     EXPECT_EQ(children.back(), main_->GetUI_Ptr(popup::kExitGame));
     EXPECT_EQ(children[children.size() - 2], main_->GetUI_Ptr(popup::kMessageBox));
+    // The chat box draws below every other dialog.
+    EXPECT_EQ(children.front(), main_->GetUI_Ptr(popup::kChatBox));
 }
 
 TEST_F(UIManagerTest, NoDialogWithoutAValidIdOrASuccessfulInit) {

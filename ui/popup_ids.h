@@ -28,13 +28,16 @@ constexpr bool isValidId(int id) {
     return id >= 0 && id < kCount;
 }
 
-// The exit confirmation draws above the message box, the message box above every other dialog.
+// The exit confirmation draws above the message box, the message box above every other dialog;
+// the chat box, open beside the screen most of the time, below every dialog that opens over it.
 constexpr int zOrderOf(int id) {
     switch (id) {
         case kExitGame:
             return 2;
         case kMessageBox:
             return 1;
+        case kChatBox:
+            return -1;
         default:
             return 0;
     }
