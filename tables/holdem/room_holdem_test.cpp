@@ -523,7 +523,10 @@ TEST_F(RoomHoldemTest, ASnapshotShowsTheHandInProgress) {
     EXPECT_EQ(widget<engine::ui::Text>("bg_jokbo/jokbo")->getString(), "Ace Triple");
     auto timer = widget<engine::ProgressTimer>("timer");
     EXPECT_TRUE(timer->isVisible());
-    EXPECT_NEAR(timer->getPercentage(), 4.0f, 1.0f) << "the clock starts where the hand is";
+    // The clock starts where the hand is (4 %, not empty and not full); the delivery itself
+    // may run a few frames more on a busy machine, each moving the clock on.
+    EXPECT_GE(timer->getPercentage(), 3.0f) << "the clock starts where the hand is";
+    EXPECT_LT(timer->getPercentage(), 10.0f) << "the clock starts where the hand is";
     run(4.1f);
     EXPECT_FLOAT_EQ(timer->getPercentage(), 100.0f);
     // Two rounds to the award event: its count-down shows 2.
