@@ -61,6 +61,20 @@ struct AcceptPresentReply {
     }
 };
 
+// string nickname (EUC-KR, as typed), int32 kind (the client always sends 1), int64 amount
+struct SendPresentRequest {
+    PELORA_MESSAGE(SendPresentRequest, OP_CS_SEND_PRESENT)
+    std::string nickname;
+    int32_t kind = 1;
+    int64_t amount = 0;
+    template <class V>
+    void fields(V& v) {
+        v.text("nickname", nickname, limits::kNickname);
+        v("kind", kind);
+        v("amount", amount);
+    }
+};
+
 using SendPresentReply = ResultReply<OP_SC_SEND_PRESENT>;
 
 // string payload, string item name
@@ -100,10 +114,33 @@ struct InAppFinishRequest {
     }
 };
 
+// int32 item number: a row of the shop's price table
+struct BuyItemRequest {
+    PELORA_MESSAGE(BuyItemRequest, OP_CS_BUY_ITEM)
+    int32_t item = 0;
+    template <class V>
+    void fields(V& v) {
+        v("item", item);
+    }
+};
+
 using BuyResultReply = ResultReply<OP_SC_BUY_RESULT>;
 // 213 and 215 share the layout and the reaction.
 using ExchangeResultReply = ResultReply<OP_SC_EXCHANGE_RESULT>;
 using ExchangeResult2Reply = ResultReply<OP_SC_EXCHANGE_RESULT_2>;
+
+// string depositor name (EUC-KR, as typed), int64 amount: a payment made outside the game,
+// for the operator to check and credit as cash.
+struct DepositRequest {
+    PELORA_MESSAGE(DepositRequest, OP_CS_DEPOSIT_REQUEST)
+    std::string depositorName;
+    int64_t amount = 0;
+    template <class V>
+    void fields(V& v) {
+        v.text("depositor_name", depositorName, limits::kNickname);
+        v("amount", amount);
+    }
+};
 
 PELORA_EMPTY_MESSAGE(DepositRequestReply, OP_SC_DEPOSIT_REQUEST);
 

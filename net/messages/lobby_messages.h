@@ -265,6 +265,18 @@ struct LobbyMoneyList {
     }
 };
 
+// int32 mode (1 = into the safe, 0 = out of it), int64 amount
+struct SafeInOutRequest {
+    PELORA_MESSAGE(SafeInOutRequest, OP_CS_SAFE_IN_OUT)
+    int32_t mode = 1;
+    int64_t amount = 0;
+    template <class V>
+    void fields(V& v) {
+        v("mode", mode);
+        v("amount", amount);
+    }
+};
+
 // int64 money, int64 safe balance: the balances after a safe movement.
 struct SafeInOutReply {
     PELORA_MESSAGE(SafeInOutReply, OP_SC_SAFE_IN_OUT)
