@@ -35,7 +35,8 @@ GameServer::GameServer(ServerConfig config, std::unique_ptr<AccountStore> store,
     router_.add(lobby_, LobbyService::routes());
     router_.add(economy_, EconomyService::routes());
     router_.add(tables_, TableService::routes());
-    lobby_.connect(tables_);
+    dealers_.add(tables_);
+    lobby_.connect(dealers_);
     tables_.connect(lobby_);
     logon_.setLogonEndedHandler([this](Session& session) { lobby_.forget(session); });
     lobby_.seedDemoTables();

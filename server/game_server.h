@@ -20,6 +20,7 @@
 #include "server/economy/jackpot_pools.h"
 #include "server/lobby/lobby_service.h"
 #include "server/logon_service.h"
+#include "server/room/dealer_desk.h"
 #include "server/room/table_service.h"
 #include "server/server_config.h"
 #include "server/server_counters.h"
@@ -97,6 +98,7 @@ private:
     LobbyService lobby_;
     EconomyService economy_;
     TableService tables_;
+    DealerDesk dealers_;
     Router router_;
 };
 
