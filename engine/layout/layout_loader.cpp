@@ -11,6 +11,7 @@
 
 #include "engine/base/log.h"
 #include "engine/core/scene.h"
+#include "engine/layout/parsed_layout_cache.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/check_box.h"
 #include "engine/widgets/clipping_node.h"
@@ -499,12 +500,7 @@ std::shared_ptr<Timeline> buildTimeline(const json& t, const Node& root) {
     return Timeline::create(fps, duration, std::move(ranges), std::move(tracks), std::move(events));
 }
 
-LoadedLayout parseLayout(const std::string& content, const std::string& name) {
-    json document = json::parse(content, nullptr, /*allow_exceptions=*/false);
-    if (document.is_discarded()) {
-        log("Layout: cannot load %s: not valid JSON", name.c_str());
-        return {};
-    }
+LoadedLayout buildLayout(const json& document, const std::string& name) {
     try {
         if (!document.is_object()) {
             fail("", "the document must be a node object");
@@ -522,6 +518,32 @@ LoadedLayout parseLayout(const std::string& content, const std::string& name) {
         log("Layout: cannot load %s: %s", name.c_str(), e.what());
     }
     return {};
+}
+
+ParsedLayoutCache::Document parseDocument(const std::string& content, const std::string& name) {
+    auto document = std::make_shared<json>(json::parse(content, nullptr,
+                                                       /*allow_exceptions=*/false));
+    if (document->is_discarded()) {
+        log("Layout: cannot load %s: not valid JSON", name.c_str());
+        return nullptr;
+    }
+    return document;
+}
+
+LoadedLayout parseLayout(const std::string& content, const std::string& name) {
+    const ParsedLayoutCache::Document document = parseDocument(content, name);
+    return document ? buildLayout(*document, name) : LoadedLayout{};
+}
+
+// A file's layout, its parsed document kept for the next time the same text is read.
+LoadedLayout parseLayoutFile(const std::string& content, const std::string& path) {
+    ParsedLayoutCache& cache = ParsedLayoutCache::instance();
+    ParsedLayoutCache::Document document = cache.find(path, content);
+    if (document == nullptr) {
+        document = parseDocument(content, path);
+        cache.keep(path, content, document);
+    }
+    return document ? buildLayout(*document, path) : LoadedLayout{};
 }
 
 std::mutex& readerMutex() {
@@ -575,7 +597,7 @@ LoadedLayout LayoutLoader::loadWithTimeline(const std::string& path, const FileR
         log("Layout: cannot load %s: file too large", path.c_str());
         return {};
     }
-    return parseLayout(*content, path);
+    return parseLayoutFile(*content, path);
 }
 
 LoadedLayout LayoutLoader::loadWithTimeline(const std::string& path) {

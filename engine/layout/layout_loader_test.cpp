@@ -12,6 +12,7 @@
 #include "engine/core/director.h"
 #include "engine/core/scene.h"
 #include "engine/input/touch_testing.h"
+#include "engine/layout/parsed_layout_cache.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/check_box.h"
 #include "engine/widgets/clipping_node.h"
@@ -250,6 +251,45 @@ TEST_F(LayoutLoaderTest, TheFileReaderHookResolvesTheClientsNames) {
     EXPECT_FALSE(LayoutLoader::load("Missing.csb"));
     EXPECT_EQ(asked, (std::vector<std::string>{"Loading/Loading.csb", "Loading/Loading.csb",
                                                "Missing.csb"}));
+}
+
+TEST_F(LayoutLoaderTest, AFileReadAgainIsBuiltAfreshAndAChangedFileIsParsedAnew) {
+    std::string text = R"({"type": "Layer", "children": [{"type": "Text", "name": "percent"}]})";
+    LayoutLoader::FileReader reader = [&](const std::string&) { return text; };
+
+    auto first = LayoutLoader::load("Cache/Screen.csb", reader);
+    auto second = LayoutLoader::load("Cache/Screen.csb", reader);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);
+    first->findAs<ui::Text>("percent")->setString("changed");
+    EXPECT_EQ(second->findAs<ui::Text>("percent")->getString(), "");
+
+    text = R"({"type": "Layer", "children": [{"type": "Button", "name": "ok"}]})";
+    auto changed = LayoutLoader::load("Cache/Screen.csb", reader);
+    ASSERT_TRUE(changed);
+    EXPECT_TRUE(changed->findAs<ui::Button>("ok"));
+    EXPECT_FALSE(changed->findAs<ui::Text>("percent"));
+
+    // A document that parses but is no layout fails, and says so, every time.
+    text = R"({"type": "Bogus"})";
+    for (int i = 0; i < 2; ++i) {
+        logged.clear();
+        EXPECT_FALSE(LayoutLoader::load("Cache/Screen.csb", reader));
+        EXPECT_TRUE(loggedContaining("unknown type \"Bogus\""));
+    }
+}
+
+TEST_F(LayoutLoaderTest, TheParsedDocumentsKeptAreBounded) {
+    ParsedLayoutCache& cache = ParsedLayoutCache::instance();
+    cache.clear();
+    const std::string text = R"({"type": "Node"})";
+    LayoutLoader::FileReader reader = [&](const std::string&) { return text; };
+    for (std::size_t i = 0; i < ParsedLayoutCache::kMaxEntries + 5; ++i) {
+        ASSERT_TRUE(LayoutLoader::load("Cache/" + std::to_string(i) + ".csb", reader));
+        EXPECT_LE(cache.size(), ParsedLayoutCache::kMaxEntries);
+    }
+    EXPECT_GT(cache.size(), 0u);
+    cache.clear();
 }
 
 }  // namespace

@@ -67,8 +67,8 @@ void CChatBox::addLine(const std::string& text, engine::Color3B colour, int tag)
     const auto rows = 1 + std::count(text.begin(), text.end(), '\n');
     line->setContentSize(
         {m_ListView->getContentSize().width, kLineHeight * static_cast<float>(rows)});
+    // The item is sized before it goes in, so the push lays it out where it belongs.
     m_ListView->pushBackCustomItem(line);
-    m_ListView->refreshView();
     m_ListView->jumpToBottom();
 }
 
