@@ -11,6 +11,7 @@ const char* const kUsageText =
     "usage: pelora-server [--db PATH] [--port N] [--bind ADDR] [--edition N]\n"
     "                     [--settings FILE] [--port-file FILE] [--trace-wire]\n"
     "                     [--chat-operator ID]... [--no-demo]\n"
+    "                     [--max-connections N] [--max-per-address N]\n"
     "       pelora-server account add --db PATH --id ID --nick NICK [--password-file FILE]\n"
     "       pelora-server account unlock --db PATH --id ID\n"
     "       pelora-server --help\n"
@@ -22,6 +23,8 @@ const char* const kUsageText =
     "--trace-wire logs every message sent and received, field by field (secrets masked).\n"
     "--chat-operator lets the account ID post chat notices (give it once per ID).\n"
     "--no-demo starts without the demo tables and without the jackpot pools' drip.\n"
+    "--max-connections and --max-per-address raise the connection caps (1024 in total, 64\n"
+    "from one address), as a load test from one machine needs.\n"
     "\n"
     "account add creates an account. The password is read from FILE, or from standard input\n"
     "when no file is given (one line); it is never taken on the command line.\n"
@@ -61,6 +64,9 @@ private:
     std::size_t next_;
 };
 
+// More connections than this would need more descriptors than a process is given anyway.
+constexpr std::size_t kMaxConnectionCap = 1'000'000;
+
 UsageError missingValue(const std::string& option) {
     return UsageError{option + " needs a value"};
 }
@@ -76,7 +82,8 @@ bool isOneOf(const std::string& option, std::span<const std::string_view> names)
 // Options that take a value; anything else is unknown before any value is looked for, so a
 // stray word is named as what it is.
 constexpr std::string_view kServeOptions[] = {
-    "--db", "--bind", "--settings", "--port-file", "--port", "--edition", "--chat-operator"};
+    "--db",      "--bind",          "--settings",        "--port-file",      "--port",
+    "--edition", "--chat-operator", "--max-connections", "--max-per-address"};
 constexpr std::string_view kAccountAddOptions[] = {"--db", "--id", "--nick", "--password-file"};
 constexpr std::string_view kAccountUnlockOptions[] = {"--db", "--id"};
 
@@ -119,6 +126,14 @@ Command parseServe(const std::vector<std::string>& args) {
                 return UsageError{"--port must be a number from 0 to 65535"};
             }
             serve.port = port;
+        } else if (option == "--max-connections" || option == "--max-per-address") {
+            std::size_t cap = 0;
+            if (!parseNumber(*value, cap) || cap == 0 || cap > kMaxConnectionCap) {
+                return UsageError{option + " must be a number from 1 to " +
+                                  std::to_string(kMaxConnectionCap)};
+            }
+            (option == "--max-connections" ? serve.maxConnections
+                                           : serve.maxConnectionsPerAddress) = cap;
         } else if (option == "--edition") {
             int edition = 0;
             if (!parseNumber(*value, edition) || edition < 0) {

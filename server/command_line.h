@@ -2,6 +2,7 @@
 // pelora-server's command line, parsed into what to do. Parsing does no I/O, so the rules are
 // tested on their own; main.cpp carries them out.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,6 +23,10 @@ struct ServeCommand {
     std::vector<std::string> chatOperators;
     // No demo tables and no jackpot drip (--no-demo).
     bool noDemo = false;
+    // Connection caps in total and per address (--max-connections, --max-per-address): a
+    // load test from one address raises them; unset keeps the defaults.
+    std::optional<std::size_t> maxConnections;
+    std::optional<std::size_t> maxConnectionsPerAddress;
 };
 
 struct AccountAddCommand {

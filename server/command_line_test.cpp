@@ -16,10 +16,26 @@ namespace {
 using testing::TempDir;
 
 TEST(CommandLine, ParsesServeOptions) {
-    const auto command =
-        parseCommandLine({"--db", "/tmp/x.db", "--port", "0", "--trace-wire", "--bind", "127.0.0.2",
-                          "--edition", "0", "--port-file", "p", "--chat-operator", "op01",
-                          "--no-demo", "--chat-operator", "op02"});
+    const auto command = parseCommandLine({"--db",
+                                           "/tmp/x.db",
+                                           "--port",
+                                           "0",
+                                           "--trace-wire",
+                                           "--bind",
+                                           "127.0.0.2",
+                                           "--edition",
+                                           "0",
+                                           "--port-file",
+                                           "p",
+                                           "--chat-operator",
+                                           "op01",
+                                           "--no-demo",
+                                           "--chat-operator",
+                                           "op02",
+                                           "--max-connections",
+                                           "20000",
+                                           "--max-per-address",
+                                           "15000"});
     const auto* serve = std::get_if<ServeCommand>(&command);
     ASSERT_NE(serve, nullptr);
     EXPECT_EQ(serve->databasePath, "/tmp/x.db");
@@ -30,6 +46,8 @@ TEST(CommandLine, ParsesServeOptions) {
     EXPECT_TRUE(serve->traceWire);
     EXPECT_EQ(serve->chatOperators, (std::vector<std::string>{"op01", "op02"}));
     EXPECT_TRUE(serve->noDemo);
+    EXPECT_EQ(serve->maxConnections, 20000u);
+    EXPECT_EQ(serve->maxConnectionsPerAddress, 15000u);
 
     const auto defaults = std::get<ServeCommand>(parseCommandLine({}));
     EXPECT_EQ(defaults.bindAddress, "127.0.0.1");  // loopback unless told otherwise
@@ -37,6 +55,7 @@ TEST(CommandLine, ParsesServeOptions) {
     EXPECT_FALSE(defaults.traceWire);
     EXPECT_FALSE(defaults.noDemo);
     EXPECT_TRUE(defaults.chatOperators.empty());
+    EXPECT_FALSE(defaults.maxConnections || defaults.maxConnectionsPerAddress);
 }
 
 TEST(CommandLine, ParsesAccountAdd) {
@@ -65,6 +84,9 @@ TEST(CommandLine, RefusesBadInvocations) {
         {"--port"},
         {"--edition", "four"},
         {"--chat-operator"},
+        {"--max-connections", "0"},
+        {"--max-per-address", "-5"},
+        {"--max-connections", "99999999999"},
         {"--frobnicate", "1"},
         {"--password", "hunter2"},
         {"account"},

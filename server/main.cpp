@@ -120,6 +120,9 @@ int runServe(const server::ServeCommand& command) {
     config.requiredClientVersion = edition->requiredClientVersion;
     config.scrambler = edition->scrambler;
     config.lobby.chatOperators = command.chatOperators;
+    config.maxConnections = command.maxConnections.value_or(config.maxConnections);
+    config.maxConnectionsPerAddress =
+        command.maxConnectionsPerAddress.value_or(config.maxConnectionsPerAddress);
     if (command.noDemo) {
         config.lobby.demoTablesPerLobby = 0;
         config.economy.jackpotDripInterval = std::chrono::milliseconds(0);
