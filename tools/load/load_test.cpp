@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "server/testing/server_fixture.h"
+#include "tools/load/holdem_play.h"
+#include "tools/load/latency_histogram.h"
+#include "tools/load/load_accounts.h"
+#include "tools/load/load_options.h"
+#include "tools/load/load_run.h"
+
+namespace pelora::load {
+namespace {
+
+TEST(LoadOptions, TheLoadStaysOnLoopbackAndWithinBounds) {
+    const auto ok = parseLoadCommandLine({"--port", "4000", "--password-file", "pw", "--clients",
+                                          "20000", "--threads", "8", "--ramp", "0.5"});
+    const auto* options = std::get_if<LoadOptions>(&ok);
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(options->clients, 20000);
+    EXPECT_EQ(options->threads, 8);
+    EXPECT_DOUBLE_EQ(options->rampSeconds, 0.5);
+
+    const std::vector<std::vector<std::string>> refused = {
+        {"--password-file", "pw"},
+        {"--port", "4000"},
+        {"--port", "4000", "--password-file", "pw", "--host", "10.0.0.1"},
+        {"--port", "4000", "--password-file", "pw", "--clients", "20001"},
+        {"--port", "4000", "--password-file", "pw", "--clients", "0"},
+        {"--port", "4000", "--password-file", "pw", "--threads", "65"},
+        {"--port", "4000", "--password-file", "pw", "--duration", "3601"},
+        {"--port", "4000", "--password-file", "pw", "--ramp", "nan"},
+        {"--port", "4000", "--password-file", "pw", "--password", "x"},
+        {"--port", "4000", "--password-file", "pw", "--id-prefix", ""},
+        {"--port", "4000", "--password-file"},
+    };
+    for (const auto& args : refused) {
+        EXPECT_TRUE(std::holds_alternative<LoadUsageError>(parseLoadCommandLine(args)))
+            << args.back();
+    }
+}
+
+TEST(LatencyHistogram, PercentilesComeFromTheCounts) {
+    LatencyHistogram histogram;
+    EXPECT_EQ(histogram.percentile(0.99), 0);
+    for (int micros = 1; micros <= 1000; ++micros) {
+        histogram.add(micros);
+    }
+    EXPECT_EQ(histogram.percentile(0.50), 500);
+    EXPECT_EQ(histogram.percentile(0.99), 990);
+    EXPECT_EQ(histogram.percentile(1.0), 1000);
+
+    LatencyHistogram slow;
+    slow.add(5'000'000);
+    slow.add(-3);  // a clock step back counts as no time
+    histogram.merge(slow);
+    EXPECT_EQ(histogram.count(), 1002u);
+    EXPECT_EQ(histogram.percentile(1.0), LatencyHistogram::kExactMicros + 1);
+    EXPECT_EQ(histogram.percentile(0.0), 0);
+    EXPECT_EQ(histogram.max(), 5'000'000);
+}
+
+TEST(HoldemPlay, ChecksWhenNothingIsOwedAndCallsWhatIs) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, std::int64_t>> bets;  // seat, round bet
+        std::int64_t myMoney;
+        HoldemChoice expected;
+    };
+    const Case cases[] = {
+        {"nobody has bet", {}, 1000, {kHoldemCheck, 0}},
+        {"the big blind is owed", {{1, 5}, {2, 10}}, 1000, {kHoldemCall, 10}},
+        {"the small blind owes the rest", {{0, 5}, {2, 10}}, 1000, {kHoldemCall, 5}},
+        {"the big blind when called", {{0, 10}, {1, 10}}, 1000, {kHoldemCheck, 0}},
+        {"a short stack goes all in", {{2, 500}}, 200, {kHoldemAllIn, 200}},
+    };
+    for (const Case& c : cases) {
+        HoldemPlay play;
+        play.clearBets();
+        play.setMoney(0, c.myMoney);
+        for (const auto& [seat, bet] : c.bets) {
+            play.betMade(seat, bet, seat == 0 ? c.myMoney : 1000);
+        }
+        const HoldemChoice choice = play.choose(0);
+        EXPECT_EQ(choice.action, c.expected.action) << c.what;
+        EXPECT_EQ(choice.amount, c.expected.amount) << c.what;
+    }
+    HoldemPlay play;
+    play.betMade(42, 10, 10);  // a seat off the table is ignored
+    EXPECT_EQ(play.choose(-1).action, kHoldemCheck);
+}
+
+class LoadRunTest : public server::testing::ServerFixture {};
+
+// A small real run: clients log on over TCP, find tables, play hands with the dealer, and the
+// report counts them with no error of any kind.
+TEST_F(LoadRunTest, ClientsLogOnSitDownAndPlayHands) {
+    constexpr int kClients = 12;
+    const std::string password = "load-pass-1";
+    ASSERT_EQ(ensureLoadAccounts(config_.databasePath, "load", kClients, password), "");
+    // Made again: the accounts that exist are kept.
+    ASSERT_EQ(ensureLoadAccounts(config_.databasePath, "load", kClients, password), "");
+    config_.tables.holdemDealer = true;
+    auto& holdem = config_.tables.holdem;
+    holdem.dealPause = holdem.boardPause = holdem.showdownPause = std::chrono::milliseconds(20);
+    holdem.resultPause = holdem.nextHandPause = std::chrono::milliseconds(20);
+    startServer();
+
+    LoadOptions options;
+    options.port = server_->port();
+    options.clients = kClients;
+    options.threads = 3;
+    options.rampSeconds = 0.3;
+    options.durationSeconds = 2.5;
+    const LoadReport report = runLoad(options, config_.scrambler, password, nullptr);
+
+    EXPECT_EQ(report.connected, kClients);
+    EXPECT_EQ(report.loggedOn, kClients);
+    EXPECT_EQ(report.seated, kClients);
+    EXPECT_GT(report.totals.hands.size(), 0u);
+    EXPECT_GT(report.totals.actionLatency.count(), 0u);
+    EXPECT_EQ(report.errorCount(), 0u);
+    for (const auto& [kind, count] : report.totals.errors) {
+        ADD_FAILURE() << kind << ": " << count;
+    }
+}
+
+}  // namespace
+}  // namespace pelora::load
