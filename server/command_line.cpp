@@ -12,6 +12,7 @@ const char* const kUsageText =
     "                     [--settings FILE] [--port-file FILE] [--trace-wire]\n"
     "                     [--chat-operator ID]... [--no-demo]\n"
     "                     [--max-connections N] [--max-per-address N]\n"
+    "                     [--trust-address ADDR]...\n"
     "       pelora-server account add --db PATH --id ID --nick NICK [--password-file FILE]\n"
     "       pelora-server account unlock --db PATH --id ID\n"
     "       pelora-server --help\n"
@@ -24,7 +25,8 @@ const char* const kUsageText =
     "--chat-operator lets the account ID post chat notices (give it once per ID).\n"
     "--no-demo starts without the demo tables and without the jackpot pools' drip.\n"
     "--max-connections and --max-per-address raise the connection caps (1024 in total, 64\n"
-    "from one address), as a load test from one machine needs.\n"
+    "from one address), as a load test from one machine needs; --trust-address lets ADDR log\n"
+    "on many accounts at once (each account is still throttled on its own).\n"
     "\n"
     "account add creates an account. The password is read from FILE, or from standard input\n"
     "when no file is given (one line); it is never taken on the command line.\n"
@@ -118,6 +120,8 @@ Command parseServe(const std::vector<std::string>& args) {
             serve.settingsPath = *value;
         } else if (option == "--port-file") {
             serve.portFile = *value;
+        } else if (option == "--trust-address") {
+            serve.trustedAddresses.push_back(*value);
         } else if (option == "--chat-operator") {
             serve.chatOperators.push_back(*value);
         } else if (option == "--port") {

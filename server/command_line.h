@@ -27,6 +27,9 @@ struct ServeCommand {
     // load test from one address raises them; unset keeps the defaults.
     std::optional<std::size_t> maxConnections;
     std::optional<std::size_t> maxConnectionsPerAddress;
+    // Addresses whose logons are not throttled per address (--trust-address, once per
+    // address): the load generator's. Each account keeps its own throttle.
+    std::vector<std::string> trustedAddresses;
 };
 
 struct AccountAddCommand {

@@ -48,6 +48,7 @@ TEST(CommandLine, ParsesServeOptions) {
     EXPECT_TRUE(serve->noDemo);
     EXPECT_EQ(serve->maxConnections, 20000u);
     EXPECT_EQ(serve->maxConnectionsPerAddress, 15000u);
+    EXPECT_EQ(serve->trustedAddresses, (std::vector<std::string>{"127.0.0.1"}));
 
     const auto defaults = std::get<ServeCommand>(parseCommandLine({}));
     EXPECT_EQ(defaults.bindAddress, "127.0.0.1");  // loopback unless told otherwise

@@ -120,6 +120,7 @@ int runServe(const server::ServeCommand& command) {
     config.requiredClientVersion = edition->requiredClientVersion;
     config.scrambler = edition->scrambler;
     config.lobby.chatOperators = command.chatOperators;
+    config.logonThrottle.trustedAddresses = command.trustedAddresses;
     config.maxConnections = command.maxConnections.value_or(config.maxConnections);
     config.maxConnectionsPerAddress =
         command.maxConnectionsPerAddress.value_or(config.maxConnectionsPerAddress);

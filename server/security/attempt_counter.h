@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "server/core/clock.h"
 
@@ -24,6 +25,9 @@ struct ThrottleSettings {
     // A key with no attempt for this long starts afresh.
     std::chrono::seconds forgetAfter{60 * 60};
     std::size_t maxTrackedKeys = 100'000;
+    // Addresses the operator trusts (a load generator's): their attempts are not counted
+    // against the address, while each account keeps its own delay and lock-out.
+    std::vector<std::string> trustedAddresses;
 };
 
 class AttemptCounter {

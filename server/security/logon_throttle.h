@@ -33,6 +33,8 @@ public:
     const AttemptCounter& accounts() const { return accounts_; }
 
 private:
+    bool trusted(const std::string& address) const;
+
     const ThrottleSettings& settings_;
     AttemptCounter addresses_;
     AttemptCounter accounts_;

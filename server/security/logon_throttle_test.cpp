@@ -117,5 +117,33 @@ TEST(PeerAddress, DropsThePort) {
     EXPECT_EQ(addressOfPeer("unknown peer"), "unknown peer");
 }
 
+// A load generator's address, trusted by the operator, logs many accounts on at once; each
+// account still earns its own delay and lock-out there, and other addresses are unaffected.
+TEST_F(LogonThrottleTest, ATrustedAddressIsNotHeldBackButItsAccountsAre) {
+    settings_.trustedAddresses = {"127.0.0.1"};
+    for (std::uint32_t user = 100; user < 150; ++user) {
+        ASSERT_TRUE(throttle_.mayTryUnknownId("127.0.0.1")) << user;
+        ASSERT_TRUE(throttle_.mayChallenge("127.0.0.1", user, false)) << user;
+        throttle_.countChallenge("127.0.0.1", user);
+        throttle_.countUnknownId("127.0.0.1");
+    }
+    EXPECT_TRUE(throttle_.addresses().isClean("127.0.0.1"));
+    EXPECT_FALSE(throttle_.mayChallenge("127.0.0.1", kUser, /*lockedOut=*/true));
+
+    bool locked = false;
+    for (int i = 0; i < settings_.lockOutAttempts && !locked; ++i) {
+        waitOut();
+        ASSERT_TRUE(throttle_.mayChallenge("127.0.0.1", kUser, false)) << i;
+        locked = throttle_.countChallenge("127.0.0.1", kUser);
+    }
+    EXPECT_TRUE(locked);
+
+    for (int i = 0; i < settings_.freeAttempts; ++i) {
+        throttle_.countUnknownId("10.9.0.1");
+    }
+    throttle_.countUnknownId("10.9.0.1");
+    EXPECT_FALSE(throttle_.mayTryUnknownId("10.9.0.1"));
+}
+
 }  // namespace
 }  // namespace pelora::server

@@ -103,6 +103,7 @@ TEST_F(LoadRunTest, ClientsLogOnSitDownAndPlayHands) {
     // Made again: the accounts that exist are kept.
     ASSERT_EQ(ensureLoadAccounts(config_.databasePath, "load", kClients, password), "");
     config_.tables.holdemDealer = true;
+    config_.logonThrottle.trustedAddresses = {"127.0.0.1"};
     auto& holdem = config_.tables.holdem;
     holdem.dealPause = holdem.boardPause = holdem.showdownPause = std::chrono::milliseconds(20);
     holdem.resultPause = holdem.nextHandPause = std::chrono::milliseconds(20);
