@@ -16,7 +16,7 @@ namespace {
 using testing::TempDir;
 
 TEST(CommandLine, ParsesServeOptions) {
-    const auto command = parseCommandLine({"--db",
+    const std::vector<std::string> args = {"--db",
                                            "/tmp/x.db",
                                            "--port",
                                            "0",
@@ -35,7 +35,10 @@ TEST(CommandLine, ParsesServeOptions) {
                                            "--max-connections",
                                            "20000",
                                            "--max-per-address",
-                                           "15000"});
+                                           "15000",
+                                           "--trust-address",
+                                           "127.0.0.1"};
+    const auto command = parseCommandLine(args);
     const auto* serve = std::get_if<ServeCommand>(&command);
     ASSERT_NE(serve, nullptr);
     EXPECT_EQ(serve->databasePath, "/tmp/x.db");
@@ -48,6 +51,7 @@ TEST(CommandLine, ParsesServeOptions) {
     EXPECT_TRUE(serve->noDemo);
     EXPECT_EQ(serve->maxConnections, 20000u);
     EXPECT_EQ(serve->maxConnectionsPerAddress, 15000u);
+    EXPECT_EQ(serve->trustedAddresses, (std::vector<std::string>{"127.0.0.1"}));
     EXPECT_EQ(serve->trustedAddresses, (std::vector<std::string>{"127.0.0.1"}));
 
     const auto defaults = std::get<ServeCommand>(parseCommandLine({}));
