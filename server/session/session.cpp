@@ -1,5 +1,6 @@
 #include "server/session/session.h"
 
+#include <algorithm>
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/write.hpp>
 
@@ -215,6 +216,8 @@ void Session::send(const CPacket& packet) {
     writeNext();
 }
 
+// Everything queued goes out in one write (up to a bound), so a burst of news costs one system
+// call and one completion, not one per message.
 void Session::writeNext() {
     if (writing_ || closed_) {
         return;
@@ -225,21 +228,32 @@ void Session::writeNext() {
         }
         return;
     }
+    constexpr std::size_t kMaxFramesPerWrite = 64;
+    const std::size_t count = std::min(sendQueue_.size(), kMaxFramesPerWrite);
+    std::vector<asio::const_buffer> buffers;
+    buffers.reserve(count);
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        buffers.emplace_back(asio::buffer(sendQueue_[i]));
+        bytes += sendQueue_[i].size();
+    }
     writing_ = true;
-    asio::async_write(socket_, asio::buffer(sendQueue_.front()),
-                      [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
-                          self->writing_ = false;
-                          if (self->closed_) {
-                              return;
-                          }
-                          if (ec) {
-                              self->close("write failed");
-                              return;
-                          }
-                          self->queuedBytes_ -= self->sendQueue_.front().size();
-                          self->sendQueue_.pop_front();
-                          self->writeNext();
-                      });
+    asio::async_write(
+        socket_, buffers,
+        [self = shared_from_this(), count, bytes](boost::system::error_code ec, std::size_t) {
+            self->writing_ = false;
+            if (self->closed_) {
+                return;
+            }
+            if (ec) {
+                self->close("write failed");
+                return;
+            }
+            self->queuedBytes_ -= bytes;
+            self->sendQueue_.erase(self->sendQueue_.begin(),
+                                   self->sendQueue_.begin() + static_cast<std::ptrdiff_t>(count));
+            self->writeNext();
+        });
 }
 
 void Session::closeAfterFlush(const char* reason) {

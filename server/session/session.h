@@ -36,7 +36,10 @@ public:
 };
 
 struct SessionLimits {
-    std::size_t maxQueuedFrames = 256;
+    // The bytes bound what a peer that never reads can hold; the frame count only stops a flood
+    // of tiny frames. A lobby's news reaches every player in it, so thousands of arrivals within
+    // one turn of the server's loop queue as many small frames for each of them.
+    std::size_t maxQueuedFrames = 4096;
     std::size_t maxQueuedBytes = 1024 * 1024;
     // From connecting (or from the end of an earlier logon) to a matching logon proof. The
     // client connects at launch and sends nothing while a person types on the login form or
