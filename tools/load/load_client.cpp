@@ -216,6 +216,9 @@ void LoadClient::onLogonReply(CPacket& packet) {
     userId_ = reply->userId;
     counters_.loggedOn.fetch_add(1, std::memory_order_relaxed);
     counters_.lastLogonMicros.store(microsSince(setup_.runStart), std::memory_order_relaxed);
+    if (setup_.logonOnly) {
+        return;
+    }
     phase_ = Phase::InLobby;
     send(ChangeGameRequest{kGameHoldem, kChannelSilver}.packet());
 }

@@ -30,6 +30,7 @@ struct ClientSetup {
     std::string loginId;
     std::string password;
     std::chrono::steady_clock::time_point runStart;
+    bool logonOnly = false;
 };
 
 class LoadClient : public std::enable_shared_from_this<LoadClient> {

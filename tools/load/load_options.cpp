@@ -9,13 +9,14 @@ const char* const kLoadUsage =
     "usage: pelora-load --port N --password-file FILE [--clients N] [--threads N]\n"
     "                   [--ramp SECONDS] [--duration SECONDS] [--id-prefix TEXT]\n"
     "                   [--db PATH] [--server-pid PID]\n"
-    "                   [--edition N] [--settings FILE]\n"
+    "                   [--edition N] [--settings FILE] [--logon-only]\n"
     "\n"
     "Logs N protocol clients on to the local server at 127.0.0.1:N (accounts <prefix>1 ..\n"
     "<prefix>N, one password read from FILE), starting them evenly over the ramp, seats them at\n"
     "tables and plays until the duration after the ramp is over, then prints the report.\n"
     "--db makes the accounts that are missing in the server's database first.\n"
-    "--server-pid adds the server's memory and CPU to the report.\n";
+    "--server-pid adds the server's memory and CPU to the report.\n"
+    "--logon-only stops each client after its logon (it stays connected): the logon storm.\n";
 
 namespace {
 
@@ -91,10 +92,15 @@ std::optional<LoadUsageError> take(LoadOptions& o, const std::string& option,
 
 LoadCommand parseLoadCommandLine(const std::vector<std::string>& args) {
     LoadOptions options;
-    for (std::size_t i = 0; i < args.size(); i += 2) {
+    for (std::size_t i = 0; i < args.size();) {
         const std::string& option = args[i];
         if (option == "--help" || option == "-h") {
             return LoadHelp{};
+        }
+        if (option == "--logon-only") {
+            options.logonOnly = true;
+            ++i;
+            continue;
         }
         if (option == "--password") {
             return LoadUsageError{"passwords are never taken on the command line"};
@@ -108,6 +114,7 @@ LoadCommand parseLoadCommandLine(const std::vector<std::string>& args) {
         if (auto error = take(options, option, args[i + 1])) {
             return *error;
         }
+        i += 2;
     }
     if (options.port == 0 || options.passwordFile.empty()) {
         return LoadUsageError{"--port and --password-file are required"};

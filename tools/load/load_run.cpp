@@ -66,8 +66,12 @@ private:
     }
 
     void startClient(int index) {
-        ClientSetup setup{options_.port, key_, loadLoginId(options_.idPrefix, index + 1), password_,
-                          runStart_};
+        ClientSetup setup{.port = options_.port,
+                          .key = key_,
+                          .loginId = loadLoginId(options_.idPrefix, index + 1),
+                          .password = password_,
+                          .runStart = runStart_,
+                          .logonOnly = options_.logonOnly};
         auto client = std::make_shared<LoadClient>(io_, std::move(setup), stats_, counters_);
         clients_.push_back(client);
         client->start();

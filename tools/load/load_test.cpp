@@ -15,13 +15,15 @@ namespace pelora::load {
 namespace {
 
 TEST(LoadOptions, TheLoadStaysOnLoopbackAndWithinBounds) {
-    const auto ok = parseLoadCommandLine({"--port", "4000", "--password-file", "pw", "--clients",
-                                          "20000", "--threads", "8", "--ramp", "0.5"});
+    const auto ok =
+        parseLoadCommandLine({"--port", "4000", "--password-file", "pw", "--clients", "20000",
+                              "--threads", "8", "--logon-only", "--ramp", "0.5"});
     const auto* options = std::get_if<LoadOptions>(&ok);
     ASSERT_NE(options, nullptr);
     EXPECT_EQ(options->clients, 20000);
     EXPECT_EQ(options->threads, 8);
     EXPECT_DOUBLE_EQ(options->rampSeconds, 0.5);
+    EXPECT_TRUE(options->logonOnly);
 
     const std::vector<std::vector<std::string>> refused = {
         {"--password-file", "pw"},
