@@ -108,6 +108,12 @@ std::unique_ptr<AccountStore> AccountStore::open(const std::filesystem::path& pa
     }
     sqlite3_extended_result_codes(db.get(), 1);
     sqlite3_busy_timeout(db.get(), 5000);
+    // Write-ahead logging: a commit is one append and one sync of the log, where the rollback
+    // journal made, synced and deleted a file for every movement; readers no longer lock the
+    // file. Every commit is still synced before it returns (FULL), so no committed movement is
+    // lost to a power cut.
+    executeFixedSql(db.get(), "PRAGMA journal_mode = WAL");
+    executeFixedSql(db.get(), "PRAGMA synchronous = FULL");
     std::unique_ptr<AccountStore> store(new AccountStore(std::move(db), clock));
     upgradeSchema(store->db_.get(), store->ledger_);
     return store;
