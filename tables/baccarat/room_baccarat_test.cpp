@@ -266,6 +266,12 @@ TEST_F(RoomBaccaratTest, ExitLeavesTheRoomForTheLobby) {
     ASSERT_TRUE(engine::testing::tap(*table(), "exit"));
     ASSERT_TRUE(waitSent(OP_CS_ROOM_EXIT));
     EXPECT_FALSE(table()->findAs<engine::ui::Button>("exit")->isTouchEnabled());
+    // The server's answer about the player's own exit gives the button back: a refused or
+    // cancelled exit must not leave the player without a way out.
+    deliver(RoomBookExit{.userId = kLocalId, .booked = false}.packet());
+    EXPECT_TRUE(table()->findAs<engine::ui::Button>("exit")->isTouchEnabled());
+    EXPECT_FALSE(table()->seatPanel(kLocalSeat)->m_BookExit->isVisible()) << "no marker here";
+    ASSERT_TRUE(engine::testing::tap(*table(), "exit"));
     // Another player leaving keeps the room.
     deliver(RoomUserLeave{.userId = 16}.packet());
     EXPECT_FALSE(table()->seatPanel(6)->root->isVisible());
