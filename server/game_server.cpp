@@ -29,6 +29,7 @@ GameServer::GameServer(ServerConfig config, std::unique_ptr<AccountStore> store,
       lobby_(config_, *store_, counters_, clock, jackpots_),
       economy_(config_, *store_, counters_, clock),
       tables_(config_.tables, config_.edition, *store_, counters_, clock, random, io_),
+      baccaratTables_(config_.tables.baccarat, clock, random, io_),
       router_(counters_) {
     router_.add(logon_, LogonService::routes());
     router_.add(account_, AccountService::routes());
@@ -36,6 +37,8 @@ GameServer::GameServer(ServerConfig config, std::unique_ptr<AccountStore> store,
     router_.add(economy_, EconomyService::routes());
     router_.add(tables_, TableService::routes());
     dealers_.add(tables_);
+    dealers_.add(baccaratTables_);
+    baccaratTables_.connect(lobby_);
     lobby_.connect(dealers_);
     tables_.connect(lobby_);
     logon_.setLogonEndedHandler([this](Session& session) { lobby_.forget(session); });
@@ -93,6 +96,7 @@ void GameServer::closeEverything() {
     deadlineTimer_.cancel();
     jackpotTimer_.cancel();
     tables_.stop();
+    baccaratTables_.stop();
     if (signals_) {
         signals_->cancel(ignored);
     }

@@ -20,6 +20,8 @@
 #include "scenes/lobby/lobby_holdem.h"
 #include "scenes/lobby/make_room_dlg.h"
 #include "scenes/placeholder/pending_table.h"
+#include "tables/baccarat/room_baccarat.h"
+#include "tables/blackjack/room_blackjack.h"
 #include "tables/holdem/room_holdem.h"
 #include "ui/game_message_box.h"
 #include "ui/popup_ids.h"
@@ -54,8 +56,10 @@ std::span<const ScreenEntry> builtinScreens() {
         {kSceneHoldem, "CRoom_Holdem", [] { return std::make_shared<CRoom_Holdem>(); },
          kContracts<CRoom_Holdem::kLayout>},
         pendingTable(kSceneBigTwo, "CRoom_BigTwo", "Big Two table"),
-        pendingTable(kSceneBaccarat, "CRoom_Baccarat", "Baccarat table"),
-        pendingTable(kSceneBlackjack, "CRoom_Blackjack", "Blackjack table"),
+        {kSceneBaccarat, "CRoom_Baccarat", [] { return std::make_shared<CRoom_Baccarat>(); },
+         kContracts<CRoom_Baccarat::kLayout>},
+        {kSceneBlackjack, "CRoom_Blackjack", [] { return std::make_shared<CRoom_Blackjack>(); },
+         kContracts<CRoom_Blackjack::kLayout>},
     };
     return screens;
 }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "net/messages/account_messages.h"
+#include "net/messages/baccarat_messages.h"
 #include "net/messages/bigtwo_messages.h"
 #include "net/messages/economy_messages.h"
 #include "net/messages/hex_dump.h"
@@ -159,6 +160,11 @@ constexpr auto kEntries = std::to_array<Entry>({
     entry<BigTwoOpenHands>(),
     entry<BigTwoResult>(),
     entry<BigTwoTableState>(),
+    entry<BaccaratStartRound>(),
+    entry<BaccaratDealCard>(),
+    entry<BaccaratRoundResult>(),
+    entry<BaccaratDownCard>(),
+    entry<BaccaratChangeBoss>(),
 });
 
 const Entry* find(uint16_t opcode) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "server/games/baccarat/baccarat_game.h"
 #include "server/games/holdem/holdem_game.h"
 
 namespace pelora::server {
@@ -23,6 +24,8 @@ struct TableSettings {
     // A bot buys in for this many big blinds, paid by the house, and pays it back when it
     // leaves.
     std::int64_t botBuyInBigBlinds = 40;
+    // The pace of the Baccarat rooms' rounds.
+    baccarat::BaccaratSettings baccarat;
 };
 
 }  // namespace pelora::server
