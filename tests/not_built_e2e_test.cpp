@@ -47,8 +47,7 @@ TEST(NotBuiltE2E, EveryTableWithoutItsGameNamesItAndLeavesTheRoomToTheLobby) {
         int id;
         const char* game;
         const char* className;
-    } tables[] = {{kSceneBigTwo, "Big Two table", "CRoom_BigTwo"},
-                  {kSceneBaccarat, "Baccarat table", "CRoom_Baccarat"},
+    } tables[] = {{kSceneBaccarat, "Baccarat table", "CRoom_Baccarat"},
                   {kSceneBlackjack, "Blackjack table", "CRoom_Blackjack"}};
     size_t exits = 0;
     for (const auto& t : tables) {

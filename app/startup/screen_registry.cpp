@@ -20,6 +20,7 @@
 #include "scenes/lobby/lobby_holdem.h"
 #include "scenes/lobby/make_room_dlg.h"
 #include "scenes/placeholder/pending_table.h"
+#include "tables/bigtwo/room_bigtwo.h"
 #include "tables/holdem/room_holdem.h"
 #include "ui/game_message_box.h"
 #include "ui/popup_ids.h"
@@ -53,7 +54,8 @@ std::span<const ScreenEntry> builtinScreens() {
          kContracts<CLobby_Holdem::kLayout>},
         {kSceneHoldem, "CRoom_Holdem", [] { return std::make_shared<CRoom_Holdem>(); },
          kContracts<CRoom_Holdem::kLayout>},
-        pendingTable(kSceneBigTwo, "CRoom_BigTwo", "Big Two table"),
+        {kSceneBigTwo, "CRoom_BigTwo", [] { return std::make_shared<CRoom_BigTwo>(); },
+         kContracts<CRoom_BigTwo::kLayout>},
         pendingTable(kSceneBaccarat, "CRoom_Baccarat", "Baccarat table"),
         pendingTable(kSceneBlackjack, "CRoom_Blackjack", "Blackjack table"),
     };
