@@ -15,6 +15,8 @@
 #include "rules/bigtwo_rules.h"
 #include "rules/card.h"
 #include "server/bots/bigtwo_bot.h"
+#include "server/logon_proof.h"
+#include "server/testing/bigtwo_service_rig.h"
 #include "server/testing/lobby_fixture.h"
 
 namespace pelora::server {
@@ -26,6 +28,7 @@ using testing::TestPlayer;
 constexpr std::int64_t kStartMoney = 1'000'000'000'000;
 constexpr std::int64_t kStake = 100'000;  // Big Two, level 0
 constexpr std::int64_t kBotMoney = 100 * kStake;
+constexpr int kWeakestCard = 1 * 4 + 3;  // the three of suit 3
 
 // The next message of kind M that `wanted` accepts; the messages before it are skipped and,
 // when `hear` is given, shown to it.
@@ -213,7 +216,9 @@ TEST_F(BigTwoTableServiceTest, APersonAndThreeBotsPlayAWholeHand) {
         ++notHers;
     }
     const auto refusedBefore = counters().tableEventsRefused.load();
-    const std::vector<std::vector<int32_t>> refused = {{own[0], own[other]}, {notHers}};
+    // Two cards of two ranks, a card of another hand, the face-down code, one card twice.
+    const std::vector<std::vector<int32_t>> refused = {
+        {own[0], own[other]}, {notHers}, {kNoCard}, {own[0], own[0]}};
     for (const auto& cards : refused) {
         alice.send(BigTwoDownCardRequest{turn->gameNumber, 0, cards}.packet());
         const auto again = alice.next<BigTwoTurnSlot>();  // no play: her turn, once more
@@ -254,6 +259,7 @@ TEST_F(BigTwoTableServiceTest, APersonAndThreeBotsPlayAWholeHand) {
 TEST_F(BigTwoTableServiceTest, ATimedOutTurnPassesOrLeadsTheWeakestCard) {
     config_.tables.bigTwo.turnTime = 50ms;
     config_.tables.bigTwo.turnGrace = 0ms;
+    random_.emplace(4);  // deals her the weakest card: she leads the first trick
     startServer();
     const TestPlayer alice = logOn("alice1");
     const std::int64_t before = everyone(0);
@@ -270,6 +276,8 @@ TEST_F(BigTwoTableServiceTest, ATimedOutTurnPassesOrLeadsTheWeakestCard) {
             hand.assign(dealt.cards.begin(), dealt.cards.end());
         }
     }
+    ASSERT_NE(std::find(hand.begin(), hand.end(), kWeakestCard), hand.end())
+        << "the seed no longer deals her the weakest card";
     alice.send(BigTwoTurnReady{deal->gameNumber, 0}.packet());
     while (passes < 2 || leads < 1) {
         auto packet = alice.client->receive();
@@ -300,7 +308,8 @@ TEST_F(BigTwoTableServiceTest, ATimedOutTurnPassesOrLeadsTheWeakestCard) {
         }
         leading = leading && down->cards.empty();
     }
-    EXPECT_GE(passes + leads, 2);
+    EXPECT_GE(passes, 2);
+    EXPECT_GE(leads, 1);
     BotHands hands(alice, 0);  // for the next hand, should it start before she is gone
     leaveAndWaitForTheLobby(alice, hands);
     expectTableSettled(roomId, before);
@@ -418,15 +427,88 @@ TEST_F(BigTwoTableServiceTest, ManyBotHandsOverTheConnectionKeepEveryChip) {
     const std::uint32_t roomId = makeTable(alice);
     BotHands hands(alice, 0);
     std::int32_t lastGame = 0;
-    for (int hand = 0; hand < 300; ++hand) {
+    for (int hand = 0; hand < 200; ++hand) {
         const auto result = hands.playHand();
         ASSERT_TRUE(result);
         EXPECT_GT(result->gameNumber, lastGame);
         lastGame = result->gameNumber;
     }
-    EXPECT_GE(counters().handsSettled.load(), 300u);
+    EXPECT_GE(counters().handsSettled.load(), 200u);
     leaveAndWaitForTheLobby(alice, hands);
     expectTableSettled(roomId, before);
+}
+
+// Thread checks make every bot decision many times slower; a shorter run finds what they look for.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kLongRunRounds = 2;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr int kLongRunRounds = 2;
+#else
+constexpr int kLongRunRounds = 20;
+#endif
+#else
+constexpr int kLongRunRounds = 20;
+#endif
+
+// Thousands of seeded hands of four bot brains (the service's three and the person's) through
+// the service and the real ledger, without sockets: after every hundred the table's account
+// holds exactly its bots' money, the person's balance is what the table shows, and the sum of
+// every account is what it was. At the end the bots' money is back with the house.
+TEST(BigTwoTableServiceRun, ThousandsOfSeededHandsKeepEveryChip) {
+    std::optional<testing::TempDir> dir;
+    if (std::filesystem::is_directory("/dev/shm")) {
+        dir.emplace("/dev/shm");  // a hand is a transaction: no disk syncs
+    } else {
+        dir.emplace();
+    }
+    auto store = AccountStore::open(dir->path() / "accounts.db");
+    NewAccount person;
+    person.loginId = "person1";
+    person.nickname = "person";
+    person.logonSecret = makeLogonSecret(person.loginId, "pw");
+    person.money = kStartMoney;
+    ASSERT_EQ(store->createAccount(person), CreateAccountResult::kCreated);
+    const std::uint32_t userId = store->findByLoginId("person1")->userId;
+    const auto personAccount = LedgerAccount::player(userId, BalanceKind::Money);
+    const auto houseAccount = LedgerAccount::house(BalanceKind::Money);
+    const auto potAccount = LedgerAccount::tablePot(1, BalanceKind::Money);
+    auto total = [&] {
+        return *store->ledger().balance(personAccount) + *store->ledger().balance(houseAccount) +
+               store->ledger().balance(potAccount).value_or(0);
+    };
+    const std::int64_t before = total();
+
+    TableSettings settings;
+    settings.botsPerTable = 3;
+    settings.bigTwo.startDelay = std::chrono::milliseconds(0);
+    settings.bigTwo.resultPause = std::chrono::milliseconds(0);
+    SeededRandomSource random(20261224);
+    {
+        testing::BigTwoServiceRig rig(settings, *store, random,
+                                      testing::BigTwoServiceRig::bigTwoRoom(kStake));
+        rig.seatPerson(userId, kStartMoney);
+        for (int round = 0; round < kLongRunRounds; ++round) {
+            ASSERT_TRUE(rig.play(100)) << "the table stalled in round " << round;
+            std::int64_t bots = 0;
+            for (const auto& seat : rig.room().seats()) {
+                ASSERT_TRUE(seat);
+                if (seat->userId != userId) {
+                    bots += seat->money;
+                } else {
+                    ASSERT_EQ(*store->ledger().balance(personAccount), seat->money);
+                }
+            }
+            ASSERT_EQ(store->ledger().balance(potAccount).value_or(0), bots);
+            ASSERT_EQ(total(), before);
+        }
+        EXPECT_EQ(rig.service().handsPlayed(), 100 * kLongRunRounds);
+        EXPECT_EQ(rig.counters().tableEventsRefused.load(), 0u);
+    }
+    EXPECT_EQ(store->ledger().balance(potAccount).value_or(0), 0);
+    EXPECT_EQ(total(), before);
+    EXPECT_EQ(store->ledger().sumOfEntries(houseAccount), *store->ledger().balance(houseAccount));
+    EXPECT_EQ(store->ledger().sumOfEntries(personAccount), *store->ledger().balance(personAccount));
 }
 
 }  // namespace
