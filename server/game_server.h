@@ -20,6 +20,7 @@
 #include "server/economy/jackpot_pools.h"
 #include "server/lobby/lobby_service.h"
 #include "server/logon_service.h"
+#include "server/room/bigtwo_table_service.h"
 #include "server/room/dealer_desk.h"
 #include "server/room/table_service.h"
 #include "server/server_config.h"
@@ -98,6 +99,7 @@ private:
     LobbyService lobby_;
     EconomyService economy_;
     TableService tables_;
+    BigTwoTableService bigTwoTables_;
     DealerDesk dealers_;
     Router router_;
 };
