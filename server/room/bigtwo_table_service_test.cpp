@@ -30,6 +30,22 @@ constexpr std::int64_t kStake = 100'000;  // Big Two, level 0
 constexpr std::int64_t kBotMoney = 100 * kStake;
 constexpr int kWeakestCard = 1 * 4 + 3;  // the three of suit 3
 
+// Thread checks make every bot decision many times slower; shorter runs find what they look
+// for.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadChecks = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kThreadChecks = true;
+#else
+constexpr bool kThreadChecks = false;
+#endif
+#else
+constexpr bool kThreadChecks = false;
+#endif
+constexpr int kHandsOverTheConnection = kThreadChecks ? 40 : 200;
+constexpr int kLongRunRounds = kThreadChecks ? 2 : 20;
+
 // The next message of kind M that `wanted` accepts; the messages before it are skipped and,
 // when `hear` is given, shown to it.
 template <class M>
@@ -245,8 +261,9 @@ TEST_F(BigTwoTableServiceTest, APersonAndThreeBotsPlayAWholeHand) {
             : std::find_if(result->losers.begin(), result->losers.end(), [](const auto& l) {
                   return l.seat == 0;
               })->money;
+    // Paid before the result was sent. (The sum of every account is checked once the table is
+    // quiet: a bot that cannot pay the next stake may be on its way home meanwhile.)
     EXPECT_EQ(moneyOf(alice.userId), hers);
-    EXPECT_EQ(everyone(roomId), before);
 
     // Her exit between hands (or booked until the next one ends) frees her seat; the bots go.
     leaveAndWaitForTheLobby(alice, hands);
@@ -427,29 +444,16 @@ TEST_F(BigTwoTableServiceTest, ManyBotHandsOverTheConnectionKeepEveryChip) {
     const std::uint32_t roomId = makeTable(alice);
     BotHands hands(alice, 0);
     std::int32_t lastGame = 0;
-    for (int hand = 0; hand < 200; ++hand) {
+    for (int hand = 0; hand < kHandsOverTheConnection; ++hand) {
         const auto result = hands.playHand();
         ASSERT_TRUE(result);
         EXPECT_GT(result->gameNumber, lastGame);
         lastGame = result->gameNumber;
     }
-    EXPECT_GE(counters().handsSettled.load(), 200u);
+    EXPECT_GE(counters().handsSettled.load(), static_cast<std::uint64_t>(kHandsOverTheConnection));
     leaveAndWaitForTheLobby(alice, hands);
     expectTableSettled(roomId, before);
 }
-
-// Thread checks make every bot decision many times slower; a shorter run finds what they look for.
-#if defined(__SANITIZE_THREAD__)
-constexpr int kLongRunRounds = 2;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr int kLongRunRounds = 2;
-#else
-constexpr int kLongRunRounds = 20;
-#endif
-#else
-constexpr int kLongRunRounds = 20;
-#endif
 
 // Thousands of seeded hands of four bot brains (the service's three and the person's) through
 // the service and the real ledger, without sockets: after every hundred the table's account
