@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/testing/log_capture.h"
 #include "net/messages/bigtwo_messages.h"
 #include "net/messages/game_kinds.h"
 #include "rules/bigtwo_rules.h"
@@ -183,6 +184,7 @@ protected:
 // the table, a card she does not hold and a request for another seat are not taken; then she
 // plays the hand out and the losers pay the winner through the ledger.
 TEST_F(BigTwoTableServiceTest, APersonAndThreeBotsPlayAWholeHand) {
+    engine::testing::LogCapture log;
     startServer();
     const TestPlayer alice = logOn("alice1");
     const std::int64_t before = everyone(0);
@@ -244,6 +246,9 @@ TEST_F(BigTwoTableServiceTest, APersonAndThreeBotsPlayAWholeHand) {
     alice.send(BigTwoDownCardRequest{turn->gameNumber, 1, {own[0]}}.packet());
     alice.expectNothingPending();
     EXPECT_EQ(counters().tableEventsRefused.load(), refusedBefore + 1);
+    EXPECT_TRUE(log.mentions("seat 0: play refused (does not beat the table)"));
+    EXPECT_TRUE(log.mentions("seat 0: play refused (cards not held)"));
+    EXPECT_TRUE(log.mentions("seat 0 sent a play for seat 1; dropped"));
 
     alice.send(*answer);
     const auto result = hands.playHand();
@@ -460,6 +465,7 @@ TEST_F(BigTwoTableServiceTest, ManyBotHandsOverTheConnectionKeepEveryChip) {
 // holds exactly its bots' money, the person's balance is what the table shows, and the sum of
 // every account is what it was. At the end the bots' money is back with the house.
 TEST(BigTwoTableServiceRun, ThousandsOfSeededHandsKeepEveryChip) {
+    engine::testing::LogCapture log;
     std::optional<testing::TempDir> dir;
     if (std::filesystem::is_directory("/dev/shm")) {
         dir.emplace("/dev/shm");  // a hand is a transaction: no disk syncs
@@ -513,6 +519,7 @@ TEST(BigTwoTableServiceRun, ThousandsOfSeededHandsKeepEveryChip) {
     EXPECT_EQ(total(), before);
     EXPECT_EQ(store->ledger().sumOfEntries(houseAccount), *store->ledger().balance(houseAccount));
     EXPECT_EQ(store->ledger().sumOfEntries(personAccount), *store->ledger().balance(personAccount));
+    EXPECT_FALSE(log.mentions("refused")) << "a bot's play or the ledger refused";
 }
 
 }  // namespace
