@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/testing/log_capture.h"
 #include "net/messages/bigtwo_messages.h"
 #include "net/messages/game_kinds.h"
 #include "rules/bigtwo_rules.h"
@@ -29,6 +30,22 @@ constexpr std::int64_t kStartMoney = 1'000'000'000'000;
 constexpr std::int64_t kStake = 100'000;  // Big Two, level 0
 constexpr std::int64_t kBotMoney = 100 * kStake;
 constexpr int kWeakestCard = 1 * 4 + 3;  // the three of suit 3
+
+// Thread checks make every bot decision many times slower; shorter runs find what they look
+// for.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadChecks = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kThreadChecks = true;
+#else
+constexpr bool kThreadChecks = false;
+#endif
+#else
+constexpr bool kThreadChecks = false;
+#endif
+constexpr int kHandsOverTheConnection = kThreadChecks ? 40 : 200;
+constexpr int kLongRunRounds = kThreadChecks ? 2 : 20;
 
 // The next message of kind M that `wanted` accepts; the messages before it are skipped and,
 // when `hear` is given, shown to it.
@@ -167,6 +184,7 @@ protected:
 // the table, a card she does not hold and a request for another seat are not taken; then she
 // plays the hand out and the losers pay the winner through the ledger.
 TEST_F(BigTwoTableServiceTest, APersonAndThreeBotsPlayAWholeHand) {
+    engine::testing::LogCapture log;
     startServer();
     const TestPlayer alice = logOn("alice1");
     const std::int64_t before = everyone(0);
@@ -228,6 +246,9 @@ TEST_F(BigTwoTableServiceTest, APersonAndThreeBotsPlayAWholeHand) {
     alice.send(BigTwoDownCardRequest{turn->gameNumber, 1, {own[0]}}.packet());
     alice.expectNothingPending();
     EXPECT_EQ(counters().tableEventsRefused.load(), refusedBefore + 1);
+    EXPECT_TRUE(log.mentions("seat 0: play refused (does not beat the table)"));
+    EXPECT_TRUE(log.mentions("seat 0: play refused (cards not held)"));
+    EXPECT_TRUE(log.mentions("seat 0 sent a play for seat 1; dropped"));
 
     alice.send(*answer);
     const auto result = hands.playHand();
@@ -245,8 +266,9 @@ TEST_F(BigTwoTableServiceTest, APersonAndThreeBotsPlayAWholeHand) {
             : std::find_if(result->losers.begin(), result->losers.end(), [](const auto& l) {
                   return l.seat == 0;
               })->money;
+    // Paid before the result was sent. (The sum of every account is checked once the table is
+    // quiet: a bot that cannot pay the next stake may be on its way home meanwhile.)
     EXPECT_EQ(moneyOf(alice.userId), hers);
-    EXPECT_EQ(everyone(roomId), before);
 
     // Her exit between hands (or booked until the next one ends) frees her seat; the bots go.
     leaveAndWaitForTheLobby(alice, hands);
@@ -427,35 +449,23 @@ TEST_F(BigTwoTableServiceTest, ManyBotHandsOverTheConnectionKeepEveryChip) {
     const std::uint32_t roomId = makeTable(alice);
     BotHands hands(alice, 0);
     std::int32_t lastGame = 0;
-    for (int hand = 0; hand < 200; ++hand) {
+    for (int hand = 0; hand < kHandsOverTheConnection; ++hand) {
         const auto result = hands.playHand();
         ASSERT_TRUE(result);
         EXPECT_GT(result->gameNumber, lastGame);
         lastGame = result->gameNumber;
     }
-    EXPECT_GE(counters().handsSettled.load(), 200u);
+    EXPECT_GE(counters().handsSettled.load(), static_cast<std::uint64_t>(kHandsOverTheConnection));
     leaveAndWaitForTheLobby(alice, hands);
     expectTableSettled(roomId, before);
 }
-
-// Thread checks make every bot decision many times slower; a shorter run finds what they look for.
-#if defined(__SANITIZE_THREAD__)
-constexpr int kLongRunRounds = 2;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr int kLongRunRounds = 2;
-#else
-constexpr int kLongRunRounds = 20;
-#endif
-#else
-constexpr int kLongRunRounds = 20;
-#endif
 
 // Thousands of seeded hands of four bot brains (the service's three and the person's) through
 // the service and the real ledger, without sockets: after every hundred the table's account
 // holds exactly its bots' money, the person's balance is what the table shows, and the sum of
 // every account is what it was. At the end the bots' money is back with the house.
 TEST(BigTwoTableServiceRun, ThousandsOfSeededHandsKeepEveryChip) {
+    engine::testing::LogCapture log;
     std::optional<testing::TempDir> dir;
     if (std::filesystem::is_directory("/dev/shm")) {
         dir.emplace("/dev/shm");  // a hand is a transaction: no disk syncs
@@ -509,6 +519,7 @@ TEST(BigTwoTableServiceRun, ThousandsOfSeededHandsKeepEveryChip) {
     EXPECT_EQ(total(), before);
     EXPECT_EQ(store->ledger().sumOfEntries(houseAccount), *store->ledger().balance(houseAccount));
     EXPECT_EQ(store->ledger().sumOfEntries(personAccount), *store->ledger().balance(personAccount));
+    EXPECT_FALSE(log.mentions("refused")) << "a bot's play or the ledger refused";
 }
 
 }  // namespace

@@ -28,9 +28,9 @@ namespace pelora::server::testing {
 class BigTwoServiceRig final : public TableSeats, private SessionOwner {
 public:
     // Bots of the service think for no time; the turns and pauses are the settings' own.
-    BigTwoServiceRig(TableSettings settings, AccountStore& store, RandomSource& random,
+    BigTwoServiceRig(const TableSettings& settings, AccountStore& store, RandomSource& random,
                      RoomTerms terms)
-        : settings_(withQuickBots(std::move(settings))),
+        : settings_(withQuickBots(settings)),
           room_(1, std::move(terms)),
           service_(settings_, store, counters_, systemClock(), random, io_),
           session_(boost::asio::ip::tcp::socket(io_), *this, 1, ScramblerKey{0, 0, 0},
