@@ -257,6 +257,7 @@ void CRoom_BigTwo::On_ResultMessage(CPacket& packet) {
         int seat;
     };
     std::vector<SeatOf> seats;
+    seats.reserve(lines.size());
     for (const auto& line : lines) {
         seats.push_back({line.slot});
     }

@@ -175,7 +175,7 @@ protected:
                           {kLocalSeat, kLocalId, "me", 7000},
                           {3, 13, "cleo", 8000}}));
     }
-    void startRound(int32_t boss = 3, std::vector<int32_t> seats = {0, 1, 2, 3},
+    void startRound(int32_t boss = 3, const std::vector<int32_t>& seats = {0, 1, 2, 3},
                     int32_t eventCount = 0, int32_t eventTarget = 1) {
         BigTwoStartRound start;
         start.gameNumber = kGame;
@@ -187,7 +187,7 @@ protected:
         }
         deliver(start.packet());
     }
-    BigTwoDealCard dealMessage(std::vector<int32_t> seats = {0, 1, 2, 3}) {
+    BigTwoDealCard dealMessage(const std::vector<int32_t>& seats = {0, 1, 2, 3}) {
         BigTwoDealCard deal;
         deal.gameNumber = kGame;
         for (int32_t s : seats) {
