@@ -205,8 +205,7 @@ void scriptSeeds() {
 }
 
 void fileSeeds(const fs::path& resources) {
-    for (const char* layout : {"Loading/Layer_Loading.csb", "UI/MessageBox/Node_MessageBox.csb",
-                               "NotBuilt/Layer_PendingTable.csb"}) {
+    for (const char* layout : {"Loading/Layer_Loading.csb", "UI/MessageBox/Node_MessageBox.csb"}) {
         writeSeed("layout_loader", fs::path(layout).stem().string(), readFile(resources / layout));
     }
     Bytes edition{4};

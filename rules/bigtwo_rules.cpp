@@ -132,7 +132,7 @@ bool canDownCard(const std::vector<int>& selected, const BigTwoTable& table) {
     return compareCardLists(play.cards, table.cards) > 0;
 }
 
-std::string GetJokboText(int type, const std::vector<int>& ranks) {
+std::string bigTwoJokboText(int type, const std::vector<int>& ranks) {
     std::string rankText;
     if (!ranks.empty()) {
         const int r = ranks.front();

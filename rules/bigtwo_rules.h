@@ -51,8 +51,9 @@ BigTwoTable evaluateBigTwoPlay(const std::vector<int>& cards);
 // Whether the selection may be played on the table (an empty table takes any combination).
 bool canDownCard(const std::vector<int>& selected, const BigTwoTable& table);
 
-// The label of a combination: "Ace High Card", "7 One Pair", "[K ] Flush" ...
-std::string GetJokboText(int type, const std::vector<int>& ranks);
+// The label of a combination: "Ace High Card", "7 One Pair", "[K ] Flush" ... (The Big Two
+// table's GetJokboText; named apart from the Hold'em table's hand name, a global of that name.)
+std::string bigTwoJokboText(int type, const std::vector<int>& ranks);
 
 // The hand sorts of the slider: by number (Big Two order, weakest first) and by pattern (by
 // suit 0 to 3, within a suit weakest first).

@@ -153,7 +153,7 @@ struct LabelCase {
     const char* text;
 };
 
-TEST(GetJokboText, NamesTheCombinationFromItsFirstRank) {
+TEST(BigTwoJokboText, NamesTheCombinationFromItsFirstRank) {
     const LabelCase cases[] = {
         {0, {12}, "Ace High Card"},
         {1, {5}, "7 One Pair"},
@@ -172,7 +172,7 @@ TEST(GetJokboText, NamesTheCombinationFromItsFirstRank) {
         {-1, {4}, "6 "},
     };
     for (const LabelCase& c : cases) {
-        EXPECT_EQ(GetJokboText(c.type, c.ranks), c.text) << c.type;
+        EXPECT_EQ(bigTwoJokboText(c.type, c.ranks), c.text) << c.type;
     }
 }
 

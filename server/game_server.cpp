@@ -30,6 +30,7 @@ GameServer::GameServer(ServerConfig config, std::unique_ptr<AccountStore> store,
       economy_(config_, *store_, counters_, clock),
       tables_(config_.tables, config_.edition, *store_, counters_, clock, random, io_),
       baccaratTables_(config_.tables.baccarat, clock, random, io_),
+      bigTwoTables_(config_.tables, *store_, counters_, clock, random, io_),
       router_(counters_) {
     router_.add(logon_, LogonService::routes());
     router_.add(account_, AccountService::routes());
@@ -41,6 +42,9 @@ GameServer::GameServer(ServerConfig config, std::unique_ptr<AccountStore> store,
     baccaratTables_.connect(lobby_);
     lobby_.connect(dealers_);
     tables_.connect(lobby_);
+    router_.add(bigTwoTables_, BigTwoTableService::routes());
+    dealers_.add(bigTwoTables_);
+    bigTwoTables_.connect(lobby_);
     logon_.setLogonEndedHandler([this](Session& session) { lobby_.forget(session); });
     lobby_.seedDemoTables();
 
@@ -97,6 +101,7 @@ void GameServer::closeEverything() {
     jackpotTimer_.cancel();
     tables_.stop();
     baccaratTables_.stop();
+    bigTwoTables_.stop();
     if (signals_) {
         signals_->cancel(ignored);
     }

@@ -21,6 +21,7 @@
 #include "server/lobby/lobby_service.h"
 #include "server/logon_service.h"
 #include "server/room/baccarat_table_service.h"
+#include "server/room/bigtwo_table_service.h"
 #include "server/room/dealer_desk.h"
 #include "server/room/table_service.h"
 #include "server/server_config.h"
@@ -100,6 +101,7 @@ private:
     EconomyService economy_;
     TableService tables_;
     BaccaratTableService baccaratTables_;
+    BigTwoTableService bigTwoTables_;
     DealerDesk dealers_;
     Router router_;
 };

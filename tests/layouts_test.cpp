@@ -19,7 +19,6 @@
 #include "scenes/entry/loading.h"
 #include "scenes/entry/login_dlg.h"
 #include "scenes/entry/member_join_dlg.h"
-#include "scenes/placeholder/pending_table.h"
 #include "ui/layout_binding.h"
 #include "ui/popup_ids.h"
 
@@ -110,15 +109,10 @@ TEST(Layouts, TheRegistryCoversEveryScreenId) {
         EXPECT_TRUE(isKnownSceneId(screen.sceneId)) << screen.sceneId;
         EXPECT_TRUE(ids.insert(screen.sceneId).second) << "twice: " << screen.sceneId;
         EXPECT_FALSE(screen.layouts.empty()) << screen.className;
-        // The factory under an id makes that id's screen, or the stand-in of a table whose game is
-        // not built yet, naming it.
+        // The factory under an id makes that id's screen.
         std::shared_ptr<CUI_Base> made = screen.construct();
         ASSERT_NE(made, nullptr) << screen.className;
-        if (auto* pending = dynamic_cast<CPendingTable*>(made.get())) {
-            EXPECT_EQ(pending->sceneId(), screen.sceneId);
-        } else {
-            EXPECT_EQ(made->typeName(), screen.className);
-        }
+        EXPECT_EQ(made->typeName(), screen.className);
     }
     for (int id : {kSceneLoading, kSceneLogin, kSceneChannel, kSceneLobby, kSceneHoldem,
                    kSceneBigTwo, kSceneBaccarat, kSceneBlackjack}) {

@@ -29,7 +29,7 @@
 #include "net/opcodes.h"
 #include "rules/stake_tables.h"
 #include "scenes/lobby/lobby_holdem.h"
-#include "scenes/placeholder/pending_table.h"
+#include "tables/bigtwo/room_bigtwo.h"
 #include "tests/client_harness.h"
 #include "tests/entry_messages.h"
 #include "ui/popup_ids.h"
@@ -644,7 +644,7 @@ TEST_F(LobbyE2E, ALockedTableAsksForThePasswordAndTheServerJudgesIt) {
     EXPECT_EQ(dialog->findAs<engine::ui::TextField>("bg/input_pwd")->getString(), "");
 }
 
-// ---- the tables that are not built yet --------------------------------------------------------
+// ---- leaving a table ---------------------------------------------------------------------------
 
 TEST_F(LobbyE2E, AJoinedTableNamesItselfAndItsButtonLeadsBackToTheLobby) {
     ASSERT_NO_FATAL_FAILURE(enterLobby({.gameKind = kGameBigTwo, .channel = 1}));
@@ -654,14 +654,12 @@ TEST_F(LobbyE2E, AJoinedTableNamesItselfAndItsButtonLeadsBackToTheLobby) {
     block.maxPlayers = 4;
     client().send(JoinRoomReply{.result = 0, .gameKind = kGameBigTwo, .room = block}.packet());
     ASSERT_TRUE(client().advanceUntil([&] { return main().m_CurSceneId == kSceneBigTwo; }));
-    auto* table = dynamic_cast<CPendingTable*>(main().GetCurrentScene());
+    auto* table = dynamic_cast<CRoom_BigTwo*>(main().GetCurrentScene());
     ASSERT_NE(table, nullptr);
-    EXPECT_THAT(
-        std::dynamic_pointer_cast<engine::ui::Text>(client().find("panel/title"))->getString(),
-        HasSubstr("friday"));
-    EXPECT_THAT(client().screenDump(), HasSubstr("BACK TO LOBBY"));
+    EXPECT_THAT(std::dynamic_pointer_cast<engine::ui::Text>(client().find("title"))->getString(),
+                HasSubstr("friday"));
 
-    ASSERT_TRUE(client().tap("panel/back")) << client().describe();
+    ASSERT_TRUE(client().tap("menu/exit")) << client().describe();
     ASSERT_TRUE(client().advanceUntilSent(OP_CS_ROOM_EXIT));
     // Another player leaving keeps us at the table.
     client().send(RoomUserLeave{.userId = 999}.packet());

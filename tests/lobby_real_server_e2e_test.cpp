@@ -91,7 +91,7 @@ TEST_F(LobbyRealServerE2E, ALockedTableIsMadeLeftAndJoinedAgainOnlyWithItsPasswo
     EXPECT_EQ(nextOf<JoinRoomReply>(friendly)->result, result::kOk);
 
     // Leave: back in the lobby, the table stays (the friend sits there).
-    ASSERT_TRUE(client().advanceUntil([&] { return client().tap("panel/back"); }))
+    ASSERT_TRUE(client().advanceUntil([&] { return client().tap("menu/exit"); }))
         << client().describe();
     ASSERT_NO_FATAL_FAILURE(enterLobbyAfterLeaving(1));
     ASSERT_NO_FATAL_FAILURE(closeChat());

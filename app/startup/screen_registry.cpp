@@ -19,8 +19,8 @@
 #include "scenes/lobby/enter_secret_room.h"
 #include "scenes/lobby/lobby_holdem.h"
 #include "scenes/lobby/make_room_dlg.h"
-#include "scenes/placeholder/pending_table.h"
 #include "tables/baccarat/room_baccarat.h"
+#include "tables/bigtwo/room_bigtwo.h"
 #include "tables/blackjack/room_blackjack.h"
 #include "tables/holdem/room_holdem.h"
 #include "ui/game_message_box.h"
@@ -31,15 +31,6 @@ namespace {
 template <const auto&... Specs>
 inline constexpr std::array<LayoutContract, sizeof...(Specs)> kContracts = {
     layoutContractOf<Specs>()...};
-
-// A table screen whose game is not built yet: it names the table and leads back to the lobby.
-ScreenEntry pendingTable(int32_t id, std::string_view className, const char* gameName) {
-    return {id, className,
-            [id, className, gameName] {
-                return std::make_shared<CPendingTable>(id, std::string(className), gameName);
-            },
-            kContracts<CPendingTable::kLayout>};
-}
 
 }  // namespace
 
@@ -55,7 +46,8 @@ std::span<const ScreenEntry> builtinScreens() {
          kContracts<CLobby_Holdem::kLayout>},
         {kSceneHoldem, "CRoom_Holdem", [] { return std::make_shared<CRoom_Holdem>(); },
          kContracts<CRoom_Holdem::kLayout>},
-        pendingTable(kSceneBigTwo, "CRoom_BigTwo", "Big Two table"),
+        {kSceneBigTwo, "CRoom_BigTwo", [] { return std::make_shared<CRoom_BigTwo>(); },
+         kContracts<CRoom_BigTwo::kLayout>},
         {kSceneBaccarat, "CRoom_Baccarat", [] { return std::make_shared<CRoom_Baccarat>(); },
          kContracts<CRoom_Baccarat::kLayout>},
         {kSceneBlackjack, "CRoom_Blackjack", [] { return std::make_shared<CRoom_Blackjack>(); },

@@ -75,7 +75,6 @@ std::span<const ServiceRoute<TableService>> TableService::routes() {
     static constexpr ServiceRoute<TableService> kRoutes[] = {
         route<&TableService::onBet>(Phase::AtTable),
         route<&TableService::onShowCard>(Phase::AtTable),
-        route<&TableService::onTurnReady>(Phase::AtTable),
     };
     return kRoutes;
 }
@@ -206,9 +205,6 @@ void TableService::onShowCard(Session& session, const HoldemShowCardRequest&) {
         feed(*table, holdem::ShowCards{seat});
     }
 }
-
-// The Hold'em dealer waits out the deal on its own timer: the table's word changes nothing.
-void TableService::onTurnReady(Session&, const RoomTurnReady&) {}
 
 // --- one event through the engine -----------------------------------------------------------
 

@@ -57,7 +57,6 @@ private:
 
     void onBet(Session& session, const HoldemBetRequest& request);
     void onShowCard(Session& session, const HoldemShowCardRequest& request);
-    void onTurnReady(Session& session, const RoomTurnReady& request);
 
     // The table and seat of the session's own seat; nullptr when it sits at no dealt table.
     Table* tableOf(Session& session, int& seat);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "server/games/baccarat/baccarat_game.h"
+#include "server/games/bigtwo/bigtwo_game.h"
 #include "server/games/holdem/holdem_game.h"
 
 namespace pelora::server {
@@ -26,6 +27,16 @@ struct TableSettings {
     std::int64_t botBuyInBigBlinds = 40;
     // The pace of the Baccarat rooms' rounds.
     baccarat::BaccaratSettings baccarat;
+
+    // Big Two tables players make are dealt by the server, with the same bots as Hold'em (per
+    // table, wait, think time).
+    bool bigTwoDealer = true;
+    // The turn time and the pauses of every Big Two table; its stake, seat count and currency
+    // come from the room.
+    bigtwo::BigTwoSettings bigTwo;
+    // A Big Two bot brings this many stakes to the table, paid by the house into the table's
+    // account, and pays what is left back when it leaves.
+    std::int64_t bigTwoBotStakes = 100;
 };
 
 }  // namespace pelora::server

@@ -25,8 +25,9 @@ inline constexpr ScramblerKey kTestKey{0x1234, 0x0101, 0x4321};
 
 class TempDir {
 public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pelora-srv-XXXXXX");
+    // Under `parent` when given (a memory file system for a test that writes a lot).
+    explicit TempDir(const std::filesystem::path& parent = std::filesystem::temp_directory_path()) {
+        std::string pattern = (parent / "pelora-srv-XXXXXX");
         if (::mkdtemp(pattern.data()) == nullptr) {
             throw std::runtime_error("mkdtemp failed");
         }
@@ -56,6 +57,7 @@ protected:
         // Tables only seat players (their tests read the lobby's own messages), with no bots,
         // unless a test asks for the dealer.
         config_.tables.holdemDealer = false;
+        config_.tables.bigTwoDealer = false;
         config_.tables.botsPerTable = 0;
     }
 

@@ -21,18 +21,10 @@
 #include "engine/widgets/slider.h"
 #include "engine/widgets/text.h"
 #include "net/messages/holdem_messages.h"
+#include "tables/game_result_info.h"
 #include "tables/holdem/bet_amounts.h"
 #include "tables/table_scene.h"
 #include "ui/layout_binding.h"
-
-// One line of a round's result.
-struct _T_GAME_RESULT_INFO {
-    int slot = 0;
-    bool isWinner = false;
-    std::string nickname;  // EUC-KR
-    int64_t money = 0;     // the seat's money after the result
-    int64_t amount = 0;    // won or lost
-};
 
 // The Hold'em widgets of one seat, below the seat's own widget.
 struct HoldemSeatWidgets {

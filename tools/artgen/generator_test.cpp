@@ -395,21 +395,34 @@ TEST_F(GeneratedArt, TheMaleVoiceIsLowAndTheFemaleVoiceHigh) {
     }
 }
 
-bool hasRed(const Decoded& d) {
+bool hasInk(const Decoded& d, bool (*ink)(const Rgba&)) {
     for (int y = 0; y < d.height; ++y)
         for (int x = 0; x < d.width; ++x) {
             const Rgba c = d.at(x, y);
-            if (c.a > 128 && c.r > 150 && c.g < 80 && c.b < 80)
+            if (c.a > 128 && ink(c))
                 return true;
         }
     return false;
 }
 
-// Each card frame shows its own card: red ink exactly on the red suits (diamonds and hearts are
-// suit indexes 0 and 2), and no two frames alike, in both card sheets.
+bool isRedInk(const Rgba& c) {
+    return c.r > 150 && c.g < 80 && c.b < 80;
+}
+bool isBlueInk(const Rgba& c) {
+    return c.b > 180 && c.r < 60 && c.g < 120;
+}
+bool isGreenInk(const Rgba& c) {
+    return c.g > 100 && c.r < 60 && c.b < 80;
+}
+
+// Each card frame shows its own card, and no two frames alike, in both card sheets. The
+// Hold'em deck has red ink exactly on the red suits (diamonds and hearts are suit indexes 0 and
+// 2); the Big Two deck gives every suit its own colour: diamonds blue, clubs green, hearts red,
+// spades black.
 TEST_F(GeneratedArt, CardFramesShowDistinctCardsInTheirSuitColour) {
     const std::map<std::string, FrameRef> all = allFrames();
     for (const char* format : {"Room/Cards/s_%02d.png", "Room/Card_BigTwo/s_%02d.png"}) {
+        const bool fourColour = std::string(format).find("BigTwo") != std::string::npos;
         std::set<std::vector<uint8_t>> seen;
         for (int frame = 1; frame <= 53; ++frame) {
             char name[64];
@@ -422,8 +435,13 @@ TEST_F(GeneratedArt, CardFramesShowDistinctCardsInTheirSuitColour) {
             ASSERT_NE(sheet, nullptr);
             const Decoded crop = frameCrop(sheet->picturePath(), ref);
             const int code = cardCodeOfFrame(frame);
-            const bool red = code != 52 && (code % 4 == 0 || code % 4 == 2);
-            EXPECT_EQ(hasRed(crop), red) << name << " (card code " << code << ")";
+            const int suit = code == 52 ? -1 : code % 4;
+            const bool red = fourColour ? suit == 2 : suit == 0 || suit == 2;
+            EXPECT_EQ(hasInk(crop, isRedInk), red) << name << " (card code " << code << ")";
+            if (fourColour) {
+                EXPECT_EQ(hasInk(crop, isBlueInk), suit == 0) << name;
+                EXPECT_EQ(hasInk(crop, isGreenInk), suit == 1) << name;
+            }
             EXPECT_TRUE(seen.insert(crop.rgba).second) << name << " looks like another card";
         }
     }

@@ -119,6 +119,25 @@ void paintCardBack(Canvas& c) {
     font::drawLine(c, "BACK", (w - font::lineWidth("BACK", 2)) / 2, h / 2 - 7, 2, kWhite);
 }
 
+// The label that asks for a four-colour deck: every suit its own colour as well as its own
+// shape, so that a player tells the four apart at a glance (Big Two ranks the suits).
+constexpr const char* kFourColourLabel = "FOUR COLOUR";
+
+Rgba fourColourInk(int suit) {
+    constexpr Rgba kBlue{20, 70, 200, 255};
+    constexpr Rgba kGreen{10, 130, 40, 255};
+    switch (suit) {
+        case 0:
+            return kBlue;  // diamonds
+        case 1:
+            return kGreen;  // clubs
+        case 2:
+            return kRed;  // hearts
+        default:
+            return kBlack;  // spades
+    }
+}
+
 void paintCard(Canvas& c, const Item& item) {
     const int code = cardCodeOfFrame(item.index);
     if (code == 52) {
@@ -127,8 +146,9 @@ void paintCard(Canvas& c, const Item& item) {
     }
     const int w = c.width(), h = c.height();
     const int suit = code % 4;
-    const Rgba ink = isRedSuit(suit) ? kRed : kBlack;
-    const std::string rank = item.label.empty() ? rankText(code / 4) : item.label;
+    const bool fourColour = item.label == kFourColourLabel;
+    const Rgba ink = fourColour ? fourColourInk(suit) : isRedSuit(suit) ? kRed : kBlack;
+    const std::string rank = item.label.empty() || fourColour ? rankText(code / 4) : item.label;
 
     c.fillRoundRect(0, 0, w, h, 8, kCardEdge);
     c.fillRoundRect(1, 1, w - 2, h - 2, 7, kWhite);
