@@ -83,6 +83,7 @@ void CRoom_Holdem::showPlayerCard(int seat, float /*unused*/) {
 void CRoom_Holdem::On_Result(bool showResult) {
     Set_State(9);
     m_Pot = 0;
+    int handled = 0;
     for (const _T_GAME_RESULT_INFO& record : m_Results) {
         const int seat = record.slot;
         if (!isInRound(seat)) {
@@ -99,6 +100,7 @@ void CRoom_Holdem::On_Result(bool showResult) {
         const HoldemSeatWidgets& w = m_SeatWidgets[seat];
         w.m_BgIncome->setVisible(true);
         w.m_Income->setString(toChipString(record.amount));
+        flyExtrasToWinner(seat, handled++);
     }
     playSound("Sound/win_high.wav");
     runAction(engine::Sequence::create({engine::DelayTime::create(m_ChipAniTime + 0.4f + 0.01f),
