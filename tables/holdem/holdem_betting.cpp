@@ -187,8 +187,10 @@ void CRoom_Holdem::SetEnabled_ReserveBetCheckBox(bool on) {
                                       m_ReserveCallAny.get(), m_ReserveAllIn.get()}) {
         set(*box, true);
     }
-    // Once someone has bet there is nothing to check: "call" takes its place.
-    const bool someoneBet = m_StrongestAction > 0;
+    // With something to call there is nothing to check: "call" takes its place. The blinds
+    // count: before the flop only the big blind may owe nothing.
+    refreshBetView();
+    const bool someoneBet = amountToCall(m_BetView) > 0;
     set(*m_ReserveCheck, !someoneBet);
     set(*m_ReserveCall, someoneBet);
 }
@@ -203,6 +205,8 @@ void CRoom_Holdem::On_TouchEvent_ReserveBet(engine::ui::CheckBox* touched) {
 
 bool CRoom_Holdem::applyReserveBet() {
     const std::vector<engine::ui::CheckBox*> boxes = reserveBoxes();
+    refreshBetView();
+    const bool somethingToCall = amountToCall(m_BetView) > 0;
     int action = -1;
     bool anySelected = false;
     for (int box = 0; box < kReserveBoxCount; ++box) {
@@ -210,7 +214,7 @@ bool CRoom_Holdem::applyReserveBet() {
             continue;
         }
         anySelected = true;
-        action = reserveAction(box, m_StrongestAction);
+        action = reserveAction(box, somethingToCall);
         if (box == kReserveAllIn) {
             m_RaiseAmount = localMoney();
         }

@@ -353,6 +353,60 @@ TEST_F(RoomHoldemTest, TheBigBlindWhomEveryoneCalledMayCheck) {
     EXPECT_EQ(check->amount, 0);
 }
 
+// The small blind owes half a blind before the flop, though nobody has bet: his reserve
+// offers "call" instead of "check", and "check / fold" folds (the dealer refuses a check).
+TEST_F(RoomHoldemTest, TheSmallBlindsReserveKnowsTheBlindIsOwed) {
+    seatThree();
+    const struct {
+        const char* box;
+        int32_t action;
+        int64_t amount;
+    } cases[] = {{"reserve_bet/check_fold", kHoldemFold, 0},
+                 {"reserve_bet/call_any", kHoldemCall, 50},
+                 {"reserve_bet/call", kHoldemCall, 50}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        startRound(0);
+        dealPockets();
+        ASSERT_TRUE(waitSent(OP_CS_ROOM_TURN_READY));
+        forgetSent();
+        deliver(bet(kLocalSeat, kHoldemSmallBlind, 4950, 50, 50, 50).packet());
+        deliver(bet(7, kHoldemBigBlind, 5900, 100, 150, 100).packet());
+        deliver(turn(1).packet());
+        EXPECT_FALSE(visible("reserve_bet/check")) << "the blind is owed: nothing to check";
+        EXPECT_TRUE(visible("reserve_bet/call"));
+        ASSERT_TRUE(engine::testing::tap(*table(), c.box));
+        deliver(bet(1, kHoldemCall, 7900, 100, 250, 100).packet());
+        deliver(turn(kLocalSeat).packet());
+        ASSERT_TRUE(waitSent(OP_CS_HOLDEM_BET));
+        const auto sent = HoldemBetRequest::read(sentOf(OP_CS_HOLDEM_BET)[0]);
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(sent->action, c.action);
+        EXPECT_EQ(sent->amount, c.amount);
+        deliver(RoomEndRound{}.packet());
+    }
+}
+
+// A big blind short of a blind (30 of 100) leaves the highest bet at the small blind's 50: the
+// dealer's minimum raise is to 150 (the call level and a whole blind), not to twice 50.
+TEST_F(RoomHoldemTest, TheMinimumRaiseOverAShortBigBlindIsTheDealers) {
+    seatThree();
+    startRound(0);
+    dealPockets();
+    ASSERT_TRUE(waitSent(OP_CS_ROOM_TURN_READY));
+    forgetSent();
+    deliver(bet(1, kHoldemSmallBlind, 7950, 50, 50, 50).packet());
+    deliver(bet(7, kHoldemBigBlind, 0, 30, 80, 50).packet());
+    deliver(turn(kLocalSeat).packet());
+    EXPECT_EQ(table()->minimumRaiseOffered(), 150);
+    ASSERT_TRUE(engine::testing::tap(*table(), "betting/Button_raise"));
+    ASSERT_TRUE(waitSent(OP_CS_HOLDEM_BET));
+    const auto raise = HoldemBetRequest::read(sentOf(OP_CS_HOLDEM_BET)[0]);
+    ASSERT_TRUE(raise);
+    EXPECT_EQ(raise->action, kHoldemRaise);
+    EXPECT_EQ(raise->amount, 150);
+}
+
 TEST_F(RoomHoldemTest, TheRaiseSliderKeysAndAllIn) {
     seatThree();
     startRound();
