@@ -267,6 +267,9 @@ void CRoom_Holdem::SetBetMoney(int seat, int64_t money, int64_t bet, int action)
     const _T_ROOM_USER_INFO* record = seatRecord(seat);
     playSound(GetPokerVoiceID(record->voice, actionLook(shown).voiceColumn));
 
+    if (shown == kHoldemAllIn) {
+        playAllIn(seat);
+    }
     if (shown == kHoldemRaise) {
         m_ReserveCheck->setSelected(false);
         m_ReserveCall->setSelected(false);
@@ -297,6 +300,7 @@ void CRoom_Holdem::SetBetMoney(int seat, int64_t money, int64_t bet, int action)
 
 void CRoom_Holdem::completeBet() {
     SetEnabled_ReserveBetCheckBox(false);
+    finishAllIns();
     bool moved = false;
     for (int seat = 0; seat < seatCount(); ++seat) {
         if (!isInRound(seat)) {

@@ -17,6 +17,7 @@
 #include "tables/holdem/hand_name.h"
 #include "tables/holdem/holdem_sound.h"
 #include "ui/chat_lines.h"
+#include "ui/layout_file.h"
 #include "ui/popup_ids.h"
 
 namespace {
@@ -118,6 +119,18 @@ bool CRoom_Holdem::bindWidgets() {
     }
     setExitButton(m_Exit);
     setupReelGame();
+    engine::LoadedLayout showdown = loadLayoutFile("Room/Holdem/Ani_Showdown/Node_Showdown.csb");
+    if (showdown.root && showdown.timeline) {
+        m_AniShowdown->addChild(showdown.root);
+        showdown.root->runAction(showdown.timeline);
+        showdown.timeline->gotoFrameAndPause(0);
+        showdown.timeline->setFrameEventCallback([this](const std::string& key) {
+            if (key == "showdown") {
+                Call_AniEnd_Showdown();
+            }
+        });
+        m_ShowdownAnimation = showdown.timeline;
+    }
     m_Slider->addEventListener([this](engine::Node*, engine::ui::Slider::EventType type) {
         if (type == engine::ui::Slider::EventType::ON_PERCENTAGE_CHANGED) {
             On_SliderEvent();
@@ -335,7 +348,11 @@ void CRoom_Holdem::Reset_Board() {
     setEnabledBetButtons(false);
     SetEnabled_ReserveBetCheckBox(false);
     m_AniShowdown->setVisible(false);
+    if (m_ShowdownAnimation) {
+        m_ShowdownAnimation->pause();
+    }
     m_EventCountdown->setVisible(false);
+    stopSeatAnimations();
     resetExtras();
     refreshBetView();
 }

@@ -160,6 +160,9 @@ public:
     const std::array<std::shared_ptr<engine::Timeline>, 3>& reelAnimations() const {
         return m_ReelAnimations;
     }
+    const std::shared_ptr<engine::Timeline>& showdownAnimation() const {
+        return m_ShowdownAnimation;
+    }
 
 protected:
     bool bindWidgets() override;
@@ -188,6 +191,10 @@ private:
     void flyExtrasToWinner(int seat, int handled);
     void resetExtras();
     engine::Vec2 eventMoneyPlace() const;
+    // The seat animations of the round: all-in (looping until the betting round ends), win.
+    void playAllIn(int seat);
+    void finishAllIns();
+    void stopSeatAnimations();
     engine::Vec2 seatPlace(int seat) const;
     engine::Vec2 worldPlaceOf(const engine::Node& node) const;
     std::vector<engine::ui::CheckBox*> reserveBoxes() const;
@@ -282,6 +289,9 @@ private:
     int m_StrongestAction = 0;
     int m_LastAction = -1;
     BetRound m_BetView;
+
+    std::shared_ptr<engine::Timeline> m_ShowdownAnimation;
+    std::array<std::shared_ptr<engine::Node>, kSeats> m_AllInNodes;
 
     // The jackpot, the award event and the reel game.
     std::shared_ptr<engine::Node> m_LayoutRoot;

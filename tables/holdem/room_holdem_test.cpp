@@ -852,6 +852,42 @@ HoldemResult resultWithWinners(const std::vector<int32_t>& seats) {
     return result;
 }
 
+// The table's own animations: the all-in loops until the betting round ends and then plays
+// out, the showdown banner plays once and hides itself, a winner's effect plays once.
+TEST_F(RoomHoldemTest, TheAllInShowdownAndWinAnimationsPlayAndStop) {
+    seatThree();
+    startRound();
+    deliver(bet(7, kHoldemAllIn, 0, 6000, 6000, 6000).packet());
+    const auto& allIn = table()->seatRecord(7)->allInAnimation;
+    ASSERT_NE(allIn, nullptr);
+    EXPECT_TRUE(allIn->isPlaying());
+    EXPECT_TRUE(allIn->isLooping());
+    deliver(HoldemBetRoundEnd{77}.packet());
+    EXPECT_FALSE(allIn->isLooping()) << "it plays to its end once more";
+    run(2.0f);
+    EXPECT_FALSE(allIn->isPlaying());
+
+    HoldemShowdown showdown;
+    showdown.pockets = {{1, 44, 40}, {kLocalSeat, 48, 49}, {7, 28, 24}};
+    deliver(showdown.packet());
+    const auto& banner = table()->showdownAnimation();
+    ASSERT_NE(banner, nullptr);
+    EXPECT_TRUE(banner->isPlaying());
+    EXPECT_TRUE(visible("table/Ani_Showdown"));
+    run(2.5f);
+    EXPECT_FALSE(visible("table/Ani_Showdown")) << "the banner hides at its last frame";
+
+    deliver(resultWithWinners({7}).packet());
+    const auto& win = table()->seatRecord(7)->winAnimation;
+    ASSERT_NE(win, nullptr);
+    EXPECT_TRUE(win->isPlaying());
+    EXPECT_FALSE(win->isLooping());
+    EXPECT_TRUE(seat(7).m_NodeWin->isVisible());
+    deliver(RoomEndRound{}.packet());
+    EXPECT_FALSE(win->isPlaying());
+    EXPECT_FALSE(seat(7).m_NodeWin->isVisible());
+}
+
 TEST_F(RoomHoldemTest, TheJackpotCounterAndAJackpotPrizeAtTheWinnersSeat) {
     seatThree();
     main_->m_GameValues[kGameHoldem] = 1'234'567;

@@ -189,8 +189,9 @@ TEST(HoldemTableExtrasRules, ThreeAlikeReelsWinTheirLevelAboutOnceInNine) {
         ASSERT_EQ(draw.level, three ? draw.symbols[0] + 1 : 0);
         ++levels.at(static_cast<size_t>(draw.level));
     }
+    constexpr double kEach = kDraws / 27.0;  // one way in 27 for each level
     for (int level = 1; level <= 3; ++level) {
-        EXPECT_NEAR(levels[level], kDraws / 27, kDraws / 27 / 5) << level;
+        EXPECT_NEAR(levels[level], kEach, kEach / 5) << level;
     }
 }
 
