@@ -4,12 +4,15 @@
 // looping at a seat, the jackpot counter's redraw and the bets' chips. A frame is the
 // director's frame (the main controller's pump, the table's per-frame update and every action
 // and timeline); every 90 frames the next deal starts (its messages are handled inside that
-// frame), so the cards never land for good. Goal: under 500 us a frame in the release build.
-// The client runs without a connection, under the headless director, with the shipped layout.
+// frame), so the cards never land for good. The second benchmark adds the drawing of each frame
+// by the software renderer onto a 1280 x 720 target (this machine has no GPU; a device draws on
+// its own). Goal: under 500 us a frame in the release build. The client runs without a
+// connection, under the headless director, with the shipped layout and the generated art.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "app/scene_ids.h"
 #include "app/startup/screen_registry.h"
 #include "engine/core/director.h"
+#include "engine/window/test_surface.h"
 #include "net/messages/holdem_messages.h"
 #include "net/messages/table_messages.h"
 #include "rules/card.h"
@@ -118,12 +122,22 @@ std::vector<CPacket> oneDeal(int32_t game) {
     return deal;
 }
 
-void BM_HoldemTableFrameDuringADeal(benchmark::State& state) {
+void runDeals(benchmark::State& state, bool draw) {
     CRoom_Holdem* table = startTable();
     if (table == nullptr) {
         state.SkipWithError("no Hold'em table");
         return;
     }
+    // Made after the director's reset, which would forget the target's frame size.
+    std::optional<engine::testing::TestSurface> target;
+    if (draw) {
+        target.emplace(1280, 720);
+        if (!target->ok()) {
+            state.SkipWithError("no software renderer");
+            return;
+        }
+    }
+    engine::testing::TestSurface* surface = target ? &*target : nullptr;
     deliver(*table, nineSeats());
     if (table->GetUserSize() != kHoldemSeatCount) {
         state.SkipWithError("the nine seats are not taken");
@@ -135,9 +149,13 @@ void BM_HoldemTableFrameDuringADeal(benchmark::State& state) {
         deals.push_back(oneDeal(game));
     }
     const CPacket endRound = RoomEndRound{}.packet();
+    engine::Director& director = engine::Director::instance();
+    if (surface != nullptr) {
+        surface->draw(*director.runningScene());  // uploads every picture and text once
+    }
     int frame = 0;
     size_t next = 0;
-    int64_t animations = 0;
+    int64_t animated = 0;
     for (auto _ : state) {
         if (frame % kFramesPerDeal == 0) {
             deliver(*table, endRound);
@@ -145,19 +163,30 @@ void BM_HoldemTableFrameDuringADeal(benchmark::State& state) {
                 deliver(*table, message);
             }
         }
-        engine::Director::instance().advance(kFrame);
+        director.advance(kFrame);
+        if (surface != nullptr) {
+            surface->draw(*director.runningScene());
+        }
         ++frame;
         if (frame % kFramesPerDeal == 10) {
-            animations +=
-                static_cast<int64_t>(engine::Director::instance().actionManager().targetCount());
+            animated += static_cast<int64_t>(director.actionManager().targetCount());
         }
     }
     // Nodes with running actions, ten frames into each deal.
     state.counters["animated"] =
-        static_cast<double>(animations) / std::max<int64_t>(1, frame / kFramesPerDeal);
+        static_cast<double>(animated) / std::max<int64_t>(1, frame / kFramesPerDeal);
     state.counters["award"] = table->awardEventOn() ? 1 : 0;
     state.counters["reels"] = table->reelGameOn() ? 1 : 0;
 }
+
+void BM_HoldemTableFrameDuringADeal(benchmark::State& state) {
+    runDeals(state, false);
+}
 BENCHMARK(BM_HoldemTableFrameDuringADeal)->Unit(benchmark::kMicrosecond);
+
+void BM_HoldemTableFrameDuringADealDrawn(benchmark::State& state) {
+    runDeals(state, true);
+}
+BENCHMARK(BM_HoldemTableFrameDuringADealDrawn)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
