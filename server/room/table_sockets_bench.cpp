@@ -3,7 +3,8 @@
 // in the money channel and plays his seat with the same bot the server seats (its requests go
 // out as frames and come back through the router), and eight server bots; think time 0, no
 // pauses, every extra of the table on (jackpot feeds, awards, reels), a real SQLite ledger.
-// One iteration is one hand, up to its result as the player's socket receives it.
+// One iteration is one hand, up to its result as the player's socket receives it; the rate is
+// hands per second of wall-clock time.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -146,6 +147,12 @@ void BM_HoldemTableThroughTheSockets(benchmark::State& state) {
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
 }
-BENCHMARK(BM_HoldemTableThroughTheSockets)->Arg(200)->Arg(50)->Unit(benchmark::kMillisecond);
+// Wall-clock time: the hands are played on the server's thread while this one waits on its
+// socket, so the rate per second of this thread's CPU time would say nothing.
+BENCHMARK(BM_HoldemTableThroughTheSockets)
+    ->Arg(200)
+    ->Arg(50)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
