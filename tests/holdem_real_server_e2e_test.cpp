@@ -127,4 +127,58 @@ TEST_F(HoldemRealServerE2E, ThePlayerPlaysHandsAgainstBotsWithTheTablesButtons) 
     EXPECT_EQ(silverOnTheBooks(), 0);
 }
 
+// Every second hand carries the award event: the table shows its prize while the hand runs,
+// the winners' amounts at the result hold the prize the house paid, and the books still add
+// up to zero.
+TEST_F(HoldemRealServerE2E, TheAwardEventOfEverySecondHandIsShownAndPaid) {
+    config_.tables.extras = {.award = {.everyHands = 2, .prizeBigBlinds = 10}};
+    ASSERT_NO_FATAL_FAILURE(startWithClient());
+    ASSERT_NO_FATAL_FAILURE(enterLobby("holdem_ch_0", 0));
+    ASSERT_TRUE(client().tap(*roomPages()->getPage(0), "make_room")) << client().describe();
+    ASSERT_TRUE(client().advanceUntil([&] { return table() != nullptr; })) << client().describe();
+    const int64_t prize = 10 * main().m_Room.stakeMoney;
+    ASSERT_GT(prize, 0);
+
+    bool awardShown = false;
+    bool awardPaid = false;
+    int32_t awardGame = 0;
+    const bool done = client().advanceUntil(
+        [&] {
+            CRoom_Holdem* t = table();
+            if (t == nullptr) {
+                return false;
+            }
+            // The player folds or checks at once: the bots decide the hands.
+            if (const auto betting = t->findByPath("Layer_Room_Holdem/betting");
+                betting && betting->isVisible()) {
+                for (const char* button : {"Button_check", "Button_fold"}) {
+                    const auto found = betting->findByPath(button);
+                    if (found && found->isVisible() && client().tap(*betting, button)) {
+                        break;
+                    }
+                }
+            }
+            if (t->awardEventOn() && t->awardEventNode() != nullptr && t->state() < 9) {
+                awardShown = true;
+                awardGame = t->gameNumber();
+            }
+            if (awardShown && t->state() == 9 && t->gameNumber() == awardGame) {
+                int64_t won = 0;
+                for (const auto& record : t->results()) {
+                    won += record.isWinner ? record.amount : 0;
+                }
+                awardPaid = won >= prize;
+                return true;
+            }
+            return false;
+        },
+        60 * 120);
+    ASSERT_TRUE(done) << client().describe();
+    EXPECT_TRUE(awardShown) << "the award's prize was on the table during its hand";
+    EXPECT_TRUE(awardPaid) << "the winners' amounts hold the award";
+    EXPECT_EQ(counters().tableEventsRefused.load(), 0u);
+    stopServer();
+    EXPECT_EQ(silverOnTheBooks(), 0);
+}
+
 }  // namespace

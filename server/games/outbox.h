@@ -29,14 +29,17 @@ struct SeatSet {
 };
 
 // A ledger account as the engine knows it: a player's balance of the table's currency, or the
-// table's own account, which holds the chips of every seated player while they play.
+// table's own account, which holds the chips of every seated player while they play; the
+// house's balance of the table's currency (prizes it pays) and the game's jackpot pool.
 struct ChipAccount {
-    enum class Kind { Player, Table };
+    enum class Kind { Player, Table, House, Jackpot };
     Kind kind = Kind::Table;
     uint32_t userId = 0;
 
     static ChipAccount player(uint32_t userId) { return {Kind::Player, userId}; }
     static ChipAccount table() { return {Kind::Table, 0}; }
+    static ChipAccount house() { return {Kind::House, 0}; }
+    static ChipAccount jackpot() { return {Kind::Jackpot, 0}; }
     friend bool operator==(const ChipAccount&, const ChipAccount&) = default;
 };
 

@@ -136,6 +136,10 @@ void TableService::seated(Room& room, int seat) {
         holdem.seatCount = room.terms().maxPlayers;
         const BalanceKind currency =
             room.terms().channel == kChannelSilver ? BalanceKind::Silver : BalanceKind::Money;
+        holdem.extras = settings_.extras;
+        // The pools keep game money: a silver table neither feeds nor wins them.
+        holdem.extras.jackpot.enabled =
+            settings_.extras.jackpot.enabled && currency == BalanceKind::Money;
         found->second = std::make_unique<Table>(room.id(), currency, holdem, clock_, io_);
     }
     Table& table = *found->second;
@@ -235,6 +239,9 @@ void TableService::feed(Table& table, const holdem::Event& event) {
     if (out.nextTimer) {
         arm(table, *out.nextTimer);
     }
+    if (const auto claim = table.game.takeJackpotClaim()) {
+        payJackpot(table, *claim);
+    }
     const std::int64_t settled = table.game.handsPlayed() - handsBefore;
     handsPlayed_ += settled;
     counters_.handsSettled.fetch_add(static_cast<std::uint64_t>(settled),
@@ -246,9 +253,28 @@ void TableService::feed(Table& table, const holdem::Event& event) {
     }
 }
 
+// The pool is read here, just before the engine books the prize, on the one thread that moves
+// it: the share cannot overdraw it.
+void TableService::payJackpot(Table& table, const holdem::JackpotClaim& claim) {
+    const std::int64_t pool =
+        store_.ledger().balance(LedgerAccount::jackpot(kGameHoldem)).value_or(0);
+    const std::int64_t prize =
+        pool / 1000 * claim.sharePerMille + pool % 1000 * claim.sharePerMille / 1000;
+    if (prize > 0) {
+        feed(table, holdem::JackpotPaid{claim.seat, claim.userId, prize});
+    }
+}
+
 LedgerAccount TableService::accountOf(const Table& table, const games::ChipAccount& account) const {
-    if (account.kind == games::ChipAccount::Kind::Table) {
-        return LedgerAccount::tablePot(table.roomId, table.currency);
+    switch (account.kind) {
+        case games::ChipAccount::Kind::Table:
+            return LedgerAccount::tablePot(table.roomId, table.currency);
+        case games::ChipAccount::Kind::House:
+            return LedgerAccount::house(table.currency);
+        case games::ChipAccount::Kind::Jackpot:
+            return LedgerAccount::jackpot(kGameHoldem);
+        case games::ChipAccount::Kind::Player:
+            break;
     }
     return isBot(account.userId) ? LedgerAccount::house(table.currency)
                                  : LedgerAccount::player(account.userId, table.currency);

@@ -68,6 +68,7 @@ private:
     void botsHear(Table& table, games::SeatSet to, const CPacket& packet);
     void botActsLater(Table& table, int seat, const bots::BotReply& reply);
     void arm(Table& table, games::TimerRequest timer);
+    void payJackpot(Table& table, const holdem::JackpotClaim& claim);
     void handBackFreedSeats(Table& table);
     void tidy(Table& table);
     void refundOnStop(Table& table);

@@ -64,19 +64,19 @@ protected:
         }
     }
 
-    // Alice makes a Hold'em table of stake 0 in the money channel: the room id.
-    std::uint32_t makeTable(const TestPlayer& maker) {
+    // Alice makes a Hold'em table of the stake level in the money channel: the room id.
+    std::uint32_t makeTable(const TestPlayer& maker, std::int32_t stakeIndex = 0) {
         enterLobby(maker, kGameHoldem, kChannelMoney);
         MakeRoomRequest request;
         request.maxPlayers = 9;
-        request.stakeIndex = 0;
+        request.stakeIndex = stakeIndex;
         maker.send(request.packet());
         const auto made = maker.next<MakeRoomReply>();
         EXPECT_TRUE(made && made->result == 0);
         const auto users = maker.next<RoomUserList>();
         EXPECT_TRUE(users && users->users.size() == 1);
         const auto stake = maker.next<HoldemRoomStake>();
-        EXPECT_TRUE(stake && stake->stake == kBigBlind);
+        EXPECT_TRUE(stake && stake->stake == (stakeIndex == 0 ? kBigBlind : stake->stake));
         return made ? made->roomNumber : 0;
     }
 
@@ -88,6 +88,12 @@ protected:
         return balance(LedgerAccount::player(userId, BalanceKind::Money));
     }
     std::int64_t house() { return balance(LedgerAccount::house(BalanceKind::Money)); }
+    // The Hold'em pool: the money tables feed it and pay its prizes.
+    std::int64_t pool() {
+        auto store = AccountStore::open(config_.databasePath);
+        return store->ledger().balance(LedgerAccount::jackpot(kGameHoldem)).value_or(0);
+    }
+    std::int64_t houseAndPool() { return house() + pool(); }
     std::int64_t pot(std::uint32_t roomId) {
         return balance(LedgerAccount::tablePot(roomId, BalanceKind::Money));
     }
@@ -95,11 +101,26 @@ protected:
     void expectTableSettled(std::uint32_t roomId, std::int64_t peopleAndHouseBefore,
                             std::uint32_t alice, std::uint32_t bob) {
         EXPECT_TRUE(eventually([&] { return pot(roomId) == 0; })) << "left in the pot";
-        EXPECT_EQ(moneyOf(alice) + moneyOf(bob) + house(), peopleAndHouseBefore);
+        EXPECT_EQ(moneyOf(alice) + moneyOf(bob) + houseAndPool(), peopleAndHouseBefore);
         auto store = AccountStore::open(config_.databasePath);
         EXPECT_EQ(store->ledger().sumOfEntries(LedgerAccount::tablePot(roomId, BalanceKind::Money)),
                   0);
         EXPECT_EQ(store->ledger().sumOfEntries(LedgerAccount::house(BalanceKind::Money)), house());
+    }
+
+    // Eight bots with no think time, no pauses and no turn time.
+    void botsAtFullSpeed() {
+        config_.tables.botsPerTable = 8;
+        config_.tables.botThinkTime = 0ms;
+        config_.tables.holdem.turnTime = 0ms;
+        config_.tables.holdem.dealPause = 0ms;
+        config_.tables.holdem.boardPause = 0ms;
+        config_.tables.holdem.showdownPause = 0ms;
+        config_.tables.holdem.resultPause = 0ms;
+        config_.tables.holdem.nextHandPause = 0ms;
+        // With no pauses the table outruns any reader: her queue may hold a whole run.
+        config_.sessionLimits.maxQueuedFrames = 1'000'000;
+        config_.sessionLimits.maxQueuedBytes = 512u << 20;
     }
 };
 
@@ -113,7 +134,7 @@ TEST_F(TableServiceTest, APersonPlaysWithBotsAndLeavesAfterTheHand) {
     const TestPlayer alice = logOn("alice1");
     const TestPlayer bob = logOn("bobby1");  // watches the lobby
     enterLobby(bob, kGameHoldem, kChannelMoney);
-    const std::int64_t before = moneyOf(alice.userId) + moneyOf(bob.userId) + house();
+    const std::int64_t before = moneyOf(alice.userId) + moneyOf(bob.userId) + houseAndPool();
     const std::uint32_t roomId = makeTable(alice);
 
     // The bots sit down next to her, and the three are dealt in.
@@ -207,21 +228,11 @@ TEST_F(TableServiceTest, APersonPlaysWithBotsAndLeavesAfterTheHand) {
 // Eight bots and a person who lets every turn time out play many hands at full speed through
 // the service: the ledger keeps every chip, and the table's account ends empty.
 TEST_F(TableServiceTest, ManyBotHandsKeepEveryChipInTheLedger) {
-    config_.tables.botsPerTable = 8;
-    config_.tables.botThinkTime = 0ms;
-    config_.tables.holdem.turnTime = 0ms;
-    config_.tables.holdem.dealPause = 0ms;
-    config_.tables.holdem.boardPause = 0ms;
-    config_.tables.holdem.showdownPause = 0ms;
-    config_.tables.holdem.resultPause = 0ms;
-    config_.tables.holdem.nextHandPause = 0ms;
-    // With no pauses the table outruns any reader: her queue may hold a whole run.
-    config_.sessionLimits.maxQueuedFrames = 1'000'000;
-    config_.sessionLimits.maxQueuedBytes = 512u << 20;
+    botsAtFullSpeed();
     startServer();
     const TestPlayer alice = logOn("alice1");
     const std::uint32_t bob = userIdOf("bobby1");
-    const std::int64_t before = moneyOf(alice.userId) + moneyOf(bob) + house();
+    const std::int64_t before = moneyOf(alice.userId) + moneyOf(bob) + houseAndPool();
     const std::uint32_t roomId = makeTable(alice);
 
     std::int32_t lastGame = 0;
@@ -239,13 +250,70 @@ TEST_F(TableServiceTest, ManyBotHandsKeepEveryChipInTheLedger) {
     expectTableSettled(roomId, before, alice.userId, bob);
 }
 
+// The same at a stake-1 table whose extras come often: a pot of two big blinds feeds the pool,
+// two pair wins it, every third hand carries the award and every hand runs the reel game. The
+// pool is fed and won, awards and reels are paid, and the people, the house and the pool still
+// hold every chip, each account's ledger rows explaining its balance.
+TEST_F(TableServiceTest, TheJackpotAwardsAndReelsOfManyBotHandsStayInTheLedger) {
+    botsAtFullSpeed();
+    config_.tables.extras = {.jackpot = {.enabled = true,
+                                         .feedFromPotBigBlinds = 2,
+                                         .lowestWinningHand = StrengthCategory::kTwoPair},
+                             .award = {.everyHands = 3, .prizeBigBlinds = 10},
+                             .reel = {.oneInHands = 1}};
+    setBalance(userIdOf("alice1"), BalanceKind::Money, 50'000'000);
+    startServer();
+    const TestPlayer alice = logOn("alice1");
+    const std::uint32_t bob = userIdOf("bobby1");
+    const std::int64_t before = moneyOf(alice.userId) + moneyOf(bob) + houseAndPool();
+    const std::uint32_t roomId = makeTable(alice, 1);
+
+    int hands = 0;
+    int awards = 0;
+    int reels = 0;
+    int reelWins = 0;
+    int jackpotWins = 0;
+    while (hands < 150) {
+        auto packet = alice.client->receive();
+        ASSERT_TRUE(packet) << "the table stopped after " << hands << " hands";
+        if (packet->opcode() == OP_SC_ROOM_START_ROUND) {
+            const auto start = RoomStartRound::read(*packet);
+            ASSERT_TRUE(start);
+            ++hands;
+            awards += start->eventCount == start->eventTarget ? 1 : 0;
+        } else if (packet->opcode() == OP_SC_HOLDEM_REEL_EVENT) {
+            const auto reel = HoldemReelEvent::read(*packet);
+            ASSERT_TRUE(reel);
+            ++reels;
+            reelWins += reel->awardLevel > 0 ? 1 : 0;
+        } else if (packet->opcode() == OP_SC_ROOM_JACKPOT_WIN) {
+            const auto win = RoomJackpotWin::read(*packet);
+            ASSERT_TRUE(win);
+            EXPECT_GT(win->prize, 0);
+            ++jackpotWins;
+        }
+    }
+    EXPECT_GE(awards, 49);
+    EXPECT_GE(reels, 149);
+    EXPECT_GT(reelWins, 0);
+    EXPECT_GT(jackpotWins, 0);
+    EXPECT_GT(pool(), 0);
+    alice.send(RoomExitRequest{}.packet());
+    ASSERT_TRUE(skipTo<RoomUserLeave>(
+        alice, [&](const RoomUserLeave& leave) { return leave.userId == alice.userId; }));
+    ASSERT_TRUE(skipTo<LobbyDelRoom>(alice));
+    expectTableSettled(roomId, before, alice.userId, bob);
+    auto store = AccountStore::open(config_.databasePath);
+    EXPECT_EQ(store->ledger().sumOfEntries(LedgerAccount::jackpot(kGameHoldem)), pool());
+}
+
 // Bob's connection drops in the middle of a hand: he folds when his turn comes, his seat is
 // freed when the hand ends, and he gets what was left of his stack.
 TEST_F(TableServiceTest, ADisconnectFoldsAndCashesOutAtTheEndOfTheHand) {
     startServer();
     const TestPlayer alice = logOn("alice1");
     TestPlayer bob = logOn("bobby1");
-    const std::int64_t before = moneyOf(alice.userId) + moneyOf(bob.userId) + house();
+    const std::int64_t before = moneyOf(alice.userId) + moneyOf(bob.userId) + houseAndPool();
     const std::uint32_t roomId = makeTable(alice);
     enterLobby(bob, kGameHoldem, kChannelMoney);
     JoinRoomRequest join;
@@ -285,7 +353,7 @@ TEST_F(TableServiceTest, AStopInTheMiddleOfAHandGivesEverySeatItsChipsBack) {
     startServer();
     const TestPlayer alice = logOn("alice1");
     const TestPlayer bob = logOn("bobby1");
-    const std::int64_t before = moneyOf(alice.userId) + moneyOf(bob.userId) + house();
+    const std::int64_t before = moneyOf(alice.userId) + moneyOf(bob.userId) + houseAndPool();
     const std::uint32_t roomId = makeTable(alice);
     enterLobby(bob, kGameHoldem, kChannelMoney);
     JoinRoomRequest join;
@@ -302,7 +370,7 @@ TEST_F(TableServiceTest, AStopInTheMiddleOfAHandGivesEverySeatItsChipsBack) {
     EXPECT_EQ(pot(roomId), 0) << "left in the table's account";
     EXPECT_EQ(moneyOf(alice.userId), kStartMoney);
     EXPECT_EQ(moneyOf(bob.userId), kStartMoney);
-    EXPECT_EQ(moneyOf(alice.userId) + moneyOf(bob.userId) + house(), before);
+    EXPECT_EQ(moneyOf(alice.userId) + moneyOf(bob.userId) + houseAndPool(), before);
 }
 
 }  // namespace

@@ -17,6 +17,9 @@ struct TableSettings {
     // The turn time and the pauses of every Hold'em table; its stake and seat count come from
     // the room.
     holdem::HoldemSettings holdem;
+    // The jackpot, award event and reel game of every Hold'em table (the jackpot only at the
+    // money tables).
+    holdem::TableExtras extras = holdem::TableExtras::standard();
     // Bots that join a table with a person and free seats, after `botWait`. 0: none.
     int botsPerTable = 3;
     std::chrono::milliseconds botWait{3'000};

@@ -33,9 +33,9 @@ int64_t amountToCall(const BetRound& round) {
 }
 
 int64_t minimumRaise(const BetRound& round) {
-    const int64_t minimum =
-        saturatingSub(saturatingAdd(round.highestBet, round.highestBet), round.myBet);
-    return minimum == 0 ? round.stake : minimum;
+    const int64_t twice = saturatingAdd(round.highestBet, round.highestBet);
+    const int64_t aStakeOver = saturatingAdd(round.highestBet, std::max<int64_t>(round.stake, 0));
+    return saturatingSub(std::max(twice, aStakeOver), round.myBet);
 }
 
 int64_t raiseBySlider(int64_t minimum, int64_t money, int percent) {
@@ -99,8 +99,8 @@ int strongerAction(int current, int incoming) {
     return strength(incoming) > strength(current) ? incoming : current;
 }
 
-int reserveAction(int box, int strongestAction) {
-    const bool someoneBet = strongestAction > 0;
+int reserveAction(int box, bool somethingToCall) {
+    const bool someoneBet = somethingToCall;
     switch (box) {
         case kReserveFold:
             return kHoldemFold;
@@ -109,7 +109,7 @@ int reserveAction(int box, int strongestAction) {
         case kReserveCheck:
             return someoneBet ? -1 : kHoldemCheck;
         case kReserveCall:
-            return kHoldemCall;
+            return someoneBet ? kHoldemCall : kHoldemCheck;
         case kReserveCallAny:
             return someoneBet ? kHoldemCall : kHoldemCheck;
         case kReserveAllIn:

@@ -23,7 +23,10 @@ int64_t saturatingAdd(int64_t a, int64_t b);
 // What is left to call: the call level less my bet.
 int64_t amountToCall(const BetRound& round);
 
-// Twice the highest bet less my bet; the stake when that is 0 (nobody has bet).
+// What a raise adds at least: up to twice the highest bet, and never less than the highest bet
+// and a stake on top (the dealer's rule: the call level plus the last full raise, at least a
+// big blind), less my bet. The stake's part counts when a short big blind posted less than a
+// blind; nobody having bet, it is the stake.
 int64_t minimumRaise(const BetRound& round);
 
 // minimum + (money - minimum) * percent / 100, truncating.
@@ -60,5 +63,6 @@ enum ReserveBox {
 };
 
 // The action a selected reserve box answers the turn with, or -1: nothing is sent (no box, or
-// "check" when someone has bet since it was ticked).
-int reserveAction(int box, int strongestAction);
+// "check" when there is something to call). `somethingToCall`: the call level is above my bet,
+// whether by a bet, a raise or only the blinds.
+int reserveAction(int box, bool somethingToCall);

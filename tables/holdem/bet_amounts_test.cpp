@@ -32,6 +32,11 @@ TEST(BetAmounts, MinimumRaiseAndTheSliderBetweenItAndTheMoney) {
          1800,
          10050},
         {"no stake: no rounding, no division", {1000, 1000, 200, 10000, 0}, 50, 1800, 5900},
+        // The dealer's minimum is the call level and a full blind: a short big blind of 30
+        // under a small blind of 50 leaves the highest bet below the stake.
+        {"a short big blind: the highest bet and a stake", {50, 50, 0, 5000, 100}, 0, 150, 150},
+        {"the small blind over a short big blind", {50, 50, 50, 5000, 100}, 0, 100, 100},
+        {"a short big blind alone", {30, 30, 0, 5000, 100}, 0, 130, 130},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -128,17 +133,18 @@ TEST(BetAmounts, StrongestActionOnlyClimbs) {
 TEST(BetAmounts, ReserveBoxesAnswerWithTheActionTheRoundAllows) {
     struct Case {
         int box;
-        int strongest;
+        bool somethingToCall;
         int action;
     };
     for (const Case& c :
-         {Case{kReserveFold, 0, kHoldemFold}, Case{kReserveCheckFold, 0, kHoldemCheck},
-          Case{kReserveCheckFold, 2, kHoldemFold}, Case{kReserveCheck, 0, kHoldemCheck},
-          Case{kReserveCheck, 1, -1}, Case{kReserveCall, 1, kHoldemCall},
-          Case{kReserveCallAny, 0, kHoldemCheck}, Case{kReserveCallAny, 6, kHoldemCall},
-          Case{kReserveAllIn, 0, kHoldemRaise}, Case{kReserveBoxCount, 0, -1}}) {
+         {Case{kReserveFold, false, kHoldemFold}, Case{kReserveCheckFold, false, kHoldemCheck},
+          Case{kReserveCheckFold, true, kHoldemFold}, Case{kReserveCheck, false, kHoldemCheck},
+          Case{kReserveCheck, true, -1}, Case{kReserveCall, true, kHoldemCall},
+          Case{kReserveCall, false, kHoldemCheck}, Case{kReserveCallAny, false, kHoldemCheck},
+          Case{kReserveCallAny, true, kHoldemCall}, Case{kReserveAllIn, false, kHoldemRaise},
+          Case{kReserveBoxCount, false, -1}}) {
         SCOPED_TRACE(c.box);
-        EXPECT_EQ(reserveAction(c.box, c.strongest), c.action);
+        EXPECT_EQ(reserveAction(c.box, c.somethingToCall), c.action);
     }
 }
 

@@ -187,8 +187,10 @@ void CRoom_Holdem::SetEnabled_ReserveBetCheckBox(bool on) {
                                       m_ReserveCallAny.get(), m_ReserveAllIn.get()}) {
         set(*box, true);
     }
-    // Once someone has bet there is nothing to check: "call" takes its place.
-    const bool someoneBet = m_StrongestAction > 0;
+    // With something to call there is nothing to check: "call" takes its place. The blinds
+    // count: before the flop only the big blind may owe nothing.
+    refreshBetView();
+    const bool someoneBet = amountToCall(m_BetView) > 0;
     set(*m_ReserveCheck, !someoneBet);
     set(*m_ReserveCall, someoneBet);
 }
@@ -203,6 +205,8 @@ void CRoom_Holdem::On_TouchEvent_ReserveBet(engine::ui::CheckBox* touched) {
 
 bool CRoom_Holdem::applyReserveBet() {
     const std::vector<engine::ui::CheckBox*> boxes = reserveBoxes();
+    refreshBetView();
+    const bool somethingToCall = amountToCall(m_BetView) > 0;
     int action = -1;
     bool anySelected = false;
     for (int box = 0; box < kReserveBoxCount; ++box) {
@@ -210,7 +214,7 @@ bool CRoom_Holdem::applyReserveBet() {
             continue;
         }
         anySelected = true;
-        action = reserveAction(box, m_StrongestAction);
+        action = reserveAction(box, somethingToCall);
         if (box == kReserveAllIn) {
             m_RaiseAmount = localMoney();
         }
@@ -263,6 +267,9 @@ void CRoom_Holdem::SetBetMoney(int seat, int64_t money, int64_t bet, int action)
     const _T_ROOM_USER_INFO* record = seatRecord(seat);
     playSound(GetPokerVoiceID(record->voice, actionLook(shown).voiceColumn));
 
+    if (shown == kHoldemAllIn) {
+        playAllIn(seat);
+    }
     if (shown == kHoldemRaise) {
         m_ReserveCheck->setSelected(false);
         m_ReserveCall->setSelected(false);
@@ -293,6 +300,7 @@ void CRoom_Holdem::SetBetMoney(int seat, int64_t money, int64_t bet, int action)
 
 void CRoom_Holdem::completeBet() {
     SetEnabled_ReserveBetCheckBox(false);
+    finishAllIns();
     bool moved = false;
     for (int seat = 0; seat < seatCount(); ++seat) {
         if (!isInRound(seat)) {

@@ -12,6 +12,7 @@
 #include "tables/holdem/holdem_sound.h"
 #include "tables/holdem/room_holdem.h"
 #include "ui/chat_lines.h"
+#include "ui/layout_file.h"
 #include "ui/popup_ids.h"
 
 namespace {
@@ -43,6 +44,9 @@ void CRoom_Holdem::setShowDown() {
     m_Showdown = true;
     m_AniShowdown->setVisible(true);
     m_AniShowdown->stopAllActions();
+    if (m_ShowdownAnimation) {
+        m_ShowdownAnimation->gotoFrameAndPlay(0, false);
+    }
     m_AniShowdown->runAction(
         engine::Sequence::create({engine::DelayTime::create(1.8f), engine::CallFunc::create([this] {
                                       for (int seat = 0; seat < seatCount(); ++seat) {
@@ -57,6 +61,9 @@ void CRoom_Holdem::setShowDown() {
 
 void CRoom_Holdem::Call_AniEnd_Showdown() {
     m_AniShowdown->setVisible(false);
+    if (m_ShowdownAnimation) {
+        m_ShowdownAnimation->pause();
+    }
 }
 
 void CRoom_Holdem::showPlayerCard(int seat, float /*unused*/) {
@@ -83,6 +90,7 @@ void CRoom_Holdem::showPlayerCard(int seat, float /*unused*/) {
 void CRoom_Holdem::On_Result(bool showResult) {
     Set_State(9);
     m_Pot = 0;
+    int handled = 0;
     for (const _T_GAME_RESULT_INFO& record : m_Results) {
         const int seat = record.slot;
         if (!isInRound(seat)) {
@@ -99,6 +107,7 @@ void CRoom_Holdem::On_Result(bool showResult) {
         const HoldemSeatWidgets& w = m_SeatWidgets[seat];
         w.m_BgIncome->setVisible(true);
         w.m_Income->setString(toChipString(record.amount));
+        flyExtrasToWinner(seat, handled++);
     }
     playSound("Sound/win_high.wav");
     runAction(engine::Sequence::create({engine::DelayTime::create(m_ChipAniTime + 0.4f + 0.01f),
@@ -115,8 +124,79 @@ void CRoom_Holdem::On_Result(bool showResult) {
 }
 
 void CRoom_Holdem::setAni_Win(int seat, int /*index*/) {
-    if (isSeat(seat)) {
-        m_SeatWidgets[seat].m_NodeWin->setVisible(true);
+    _T_ROOM_USER_INFO* record = editableSeatRecord(seat);
+    if (!isSeat(seat) || record == nullptr) {
+        return;
+    }
+    engine::Node& win = *m_SeatWidgets[seat].m_NodeWin;
+    win.setVisible(true);
+    // Made on the seat's first win, kept for the next ones.
+    if (!record->winAnimation) {
+        engine::LoadedLayout effect = loadLayoutFile("Room/Holdem/Ani_Win/Node_AniWin.csb");
+        if (!effect.root || !effect.timeline) {
+            return;
+        }
+        const engine::Size size = win.getContentSize();
+        effect.root->setPosition({size.width / 2, size.height / 2});
+        win.removeAllChildren();  // a seat taken anew starts without the last player's effect
+        win.addChild(effect.root);
+        effect.root->runAction(effect.timeline);
+        record->winAnimation = effect.timeline;
+    }
+    record->winAnimation->gotoFrameAndPlay(0, false);
+}
+
+void CRoom_Holdem::playAllIn(int seat) {
+    _T_ROOM_USER_INFO* record = editableSeatRecord(seat);
+    if (!isSeat(seat) || record == nullptr) {
+        return;
+    }
+    if (!record->allInAnimation) {
+        engine::LoadedLayout effect = loadLayoutFile("Room/Holdem/Ani_AllIn/Node_AniAllIn.csb");
+        if (!effect.root || !effect.timeline) {
+            return;
+        }
+        const HoldemSeatWidgets& w = m_SeatWidgets[seat];
+        if (m_AllInNodes[seat]) {
+            m_AllInNodes[seat]->removeFromParent();  // the last player's at this seat
+        }
+        effect.root->setPosition(w.m_BetSign->getPosition() + engine::Vec2{0, 30});
+        w.root->addChild(effect.root);
+        effect.root->runAction(effect.timeline);
+        record->allInAnimation = effect.timeline;
+        m_AllInNodes[seat] = effect.root;
+    }
+    m_AllInNodes[seat]->setVisible(true);
+    record->allInAnimation->gotoFrameAndPlay(0, true);
+}
+
+// The betting round is over: each all-in animation plays to its end once more and stops.
+void CRoom_Holdem::finishAllIns() {
+    for (int seat = 0; seat < seatCount(); ++seat) {
+        const _T_ROOM_USER_INFO* record = seatRecord(seat);
+        if (record != nullptr && record->allInAnimation && record->allInAnimation->isPlaying()) {
+            const auto& animation = record->allInAnimation;
+            animation->gotoFrameAndPlay(animation->getCurrentFrame(), animation->getDuration(),
+                                        false);
+        }
+    }
+}
+
+void CRoom_Holdem::stopSeatAnimations() {
+    for (int seat = 0; seat < seatCount(); ++seat) {
+        const _T_ROOM_USER_INFO* record = seatRecord(seat);
+        if (record == nullptr) {
+            continue;
+        }
+        if (record->winAnimation) {
+            record->winAnimation->pause();
+        }
+        if (record->allInAnimation) {
+            record->allInAnimation->pause();
+        }
+        if (m_AllInNodes[seat]) {
+            m_AllInNodes[seat]->setVisible(false);
+        }
     }
 }
 

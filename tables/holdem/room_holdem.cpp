@@ -17,6 +17,7 @@
 #include "tables/holdem/hand_name.h"
 #include "tables/holdem/holdem_sound.h"
 #include "ui/chat_lines.h"
+#include "ui/layout_file.h"
 #include "ui/popup_ids.h"
 
 namespace {
@@ -25,12 +26,17 @@ constexpr const char* kCardSheet = "Room/Cards/cards.plist";
 // The loading screen adds both sheets; a table opened without it (tests, a direct launch)
 // adds them itself.
 constexpr const char* kAvatarSheet = "Common/Avatar2/Plist_Avatar2.plist";
+// The jackpot counter's digits, the prize digits and the award event's picture.
+constexpr const char* kExtrasSheets[] = {
+    "Common/Jackpot/Plist_Jackpot.plist", "Room/Holdem/PrizeMoney/Plist_PrizeNum.plist",
+    "Room/Holdem/Ani_Event/Plist_AniEvent.plist", "Room/Holdem/Ani_Jackpot/Plist_AniJackpot.plist"};
 constexpr float kTurnSeconds = 10.0f;
 // No phase of a round lasts longer (a deal of nine players is under two seconds, a turn ten).
 constexpr float kLongestPhase = 60.0f;
 constexpr float kResultPause = 7.0f;
 constexpr float kDealStep = 0.1f;
 constexpr float kFlySeconds = 0.3f;
+constexpr float kAwardEventPause = 1.4f;
 
 // Where each screen position puts its seat (1280 x 720 design space), the offset of the seat's
 // bet panel from the seat and whether the seat's chips and dealer marker lie to its right.
@@ -78,7 +84,9 @@ CRoom_Holdem::CRoom_Holdem() : CTableScene({kHoldemSeatCount, true, true}) {
 // ---- building the table ---------------------------------------------------------------------
 
 bool CRoom_Holdem::bindWidgets() {
-    for (const char* sheet : {kCardSheet, kAvatarSheet}) {
+    std::vector<const char*> sheets{kCardSheet, kAvatarSheet};
+    sheets.insert(sheets.end(), std::begin(kExtrasSheets), std::end(kExtrasSheets));
+    for (const char* sheet : sheets) {
         if (!engine::SpriteFrameCache::instance().isSpriteFramesWithFileLoaded(sheet)) {
             engine::SpriteFrameCache::instance().addSpriteFramesWithFile(sheet);
         }
@@ -87,6 +95,7 @@ bool CRoom_Holdem::bindWidgets() {
     if (!root) {
         return false;
     }
+    m_LayoutRoot = root;
     for (size_t i = 0; i < m_CommunityImages.size(); ++i) {
         m_CommunityImages[i] =
             m_CommunityNode->findAs<engine::ui::ImageView>("card_" + std::to_string(i));
@@ -109,6 +118,19 @@ bool CRoom_Holdem::bindWidgets() {
         return false;
     }
     setExitButton(m_Exit);
+    setupReelGame();
+    engine::LoadedLayout showdown = loadLayoutFile("Room/Holdem/Ani_Showdown/Node_Showdown.csb");
+    if (showdown.root && showdown.timeline) {
+        m_AniShowdown->addChild(showdown.root);
+        showdown.root->runAction(showdown.timeline);
+        showdown.timeline->gotoFrameAndPause(0);
+        showdown.timeline->setFrameEventCallback([this](const std::string& key) {
+            if (key == "showdown") {
+                Call_AniEnd_Showdown();
+            }
+        });
+        m_ShowdownAnimation = showdown.timeline;
+    }
     m_Slider->addEventListener([this](engine::Node*, engine::ui::Slider::EventType type) {
         if (type == engine::ui::Slider::EventType::ON_PERCENTAGE_CHANGED) {
             On_SliderEvent();
@@ -234,6 +256,7 @@ void CRoom_Holdem::showCard(engine::ui::ImageView& image, int code) const {
 void CRoom_Holdem::update(float dt) {
     CTableScene::update(dt);
     m_ChipAniTime = std::max(0.0f, m_ChipAniTime - dt);
+    updateJackpot(dt);
 }
 
 // ---- state and round flow -------------------------------------------------------------------
@@ -325,7 +348,12 @@ void CRoom_Holdem::Reset_Board() {
     setEnabledBetButtons(false);
     SetEnabled_ReserveBetCheckBox(false);
     m_AniShowdown->setVisible(false);
+    if (m_ShowdownAnimation) {
+        m_ShowdownAnimation->pause();
+    }
     m_EventCountdown->setVisible(false);
+    stopSeatAnimations();
+    resetExtras();
     refreshBetView();
 }
 
@@ -444,6 +472,7 @@ void CRoom_Holdem::onTableMessage(CPacket& packet) {
         {OP_SC_HOLDEM_ROOM_STAKE, &CRoom_Holdem::On_RoomStake},
         {OP_SC_HOLDEM_SHOW_CARD, &CRoom_Holdem::On_ShowCardMessage},
         {OP_SC_ROOM_JACKPOT_WIN, &CRoom_Holdem::On_JackpotWin},
+        {OP_SC_HOLDEM_REEL_EVENT, &CRoom_Holdem::On_ReelEventMessage},
     };
     if (packet.opcode() == OP_SC_ROOM_END_ROUND) {
         On_EndRound();
@@ -458,19 +487,6 @@ void CRoom_Holdem::onTableMessage(CPacket& packet) {
             (this->*route.handler)(packet);
             return;
         }
-    }
-}
-
-void CRoom_Holdem::applyEventCountdown(int32_t count, int32_t target) {
-    // The award event itself is drawn by the event animation; the table shows the count-down of
-    // the last three rounds before it.
-    const int64_t left = static_cast<int64_t>(target) - count;
-    if (left < 1 || left > 3) {
-        return;
-    }
-    m_EventCountdown->setVisible(true);
-    for (const auto& child : m_EventCountdown->getChildren()) {
-        child->setVisible(child->getTag() == left);
     }
 }
 
@@ -491,7 +507,7 @@ void CRoom_Holdem::On_StartRoundMessage(CPacket& packet) {
     SetBoss(start->bossSeat);
     m_DealerMark->setVisible(true);
     On_StartRound();
-    applyEventCountdown(start->eventCount, start->eventTarget);
+    applyAwardEvent(start->eventCount, start->eventTarget, start->eventPrize);
 }
 
 void CRoom_Holdem::On_TurnMessage(CPacket& packet) {
@@ -638,7 +654,7 @@ void CRoom_Holdem::On_JackpotWin(CPacket& packet) {
     const int seat = getUserSlotIndex(win->userId);
     if (seat >= 0) {
         SetPlayerMoney(seat, win->money);
-        m_SeatWidgets[seat].m_JackpotPrize->setVisible(true);
+        setJackpotPrize(win->userId, win->prize);
     }
 }
 
@@ -651,7 +667,6 @@ void CRoom_Holdem::On_TableState(CPacket& packet) {
     if (!isFaceUpBoard(snapshot->community)) {
         return;
     }
-    applyEventCountdown(snapshot->eventCount, snapshot->eventTarget);
     m_PlayersInRound = 0;
     for (const HoldemSnapshotSeat& entry : snapshot->seats) {
         const int seat = entry.seat;
@@ -689,6 +704,10 @@ void CRoom_Holdem::On_TableState(CPacket& packet) {
     const float raw = snapshot->remainingSeconds;
     const float remaining = std::isfinite(raw) ? std::clamp(raw, 0.0f, kLongestPhase) : 0.0f;
     m_Delay = remaining;
+    applyAwardEvent(snapshot->eventCount, snapshot->eventTarget, snapshot->eventPrize);
+    if (m_AwardEvent) {
+        m_Delay += kAwardEventPause;
+    }
     switch (snapshot->phase) {
         case kPhaseDealing:
             Set_State(2);
@@ -753,7 +772,8 @@ std::vector<int> dealOrder(int dealer, const std::function<bool(int)>& inRound) 
 
 void CRoom_Holdem::On_DealCard_Pocket() {
     Set_State(2);
-    m_Delay = 0;
+    // The award event's prize shows before the cards come.
+    m_Delay = m_AwardEvent ? kAwardEventPause : 0;
     dealPocketsFrom(0);
 }
 
@@ -826,6 +846,13 @@ void CRoom_Holdem::On_DealCard_Community(int count) {
         dealOneCard(j, *image, "Sound/DealCommunityCard.wav", [this, image, index, last] {
             showCard(*image, m_Community[index]);
             image->setVisible(true);
+            // Each of the flop's cards stops a reel; the third shows the reel game's award.
+            if (index < 3) {
+                stopReel(index);
+                if (index == 2) {
+                    showReelGameAward();
+                }
+            }
             if (last) {
                 On_TurnStart();
                 if (isInRound(localSeat())) {

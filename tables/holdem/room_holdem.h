@@ -11,9 +11,11 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "engine/layout/timeline.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/check_box.h"
 #include "engine/widgets/image_view.h"
@@ -132,6 +134,28 @@ public:
     void moveChipToWinner();
     void SetResultMessage(bool flag);
 
+    // ---- jackpot, award event and reel game ----------------------------------------------
+    void setJackpotPrize(uint32_t userId, int64_t prize);
+    void setEventCountDown(int left);
+    void setAniEvent(int64_t prize);
+    void Call_AniEnd_Event();
+    void startReelGameEvent();
+    void setReelGameInfo();
+    void showReelGameAward();
+    // Counts the refresh time down and redraws the jackpot counter when it runs out.
+    void updateJackpot(float dt);
+    bool hasReelGame() const { return m_HasReelGame; }
+    bool awardEventOn() const { return m_AwardEvent; }
+    bool reelGameOn() const { return m_ReelGame; }
+    int reelAwardLevel() const { return m_AwardLevel; }
+    const std::shared_ptr<engine::Node>& awardEventNode() const { return m_AwardNode; }
+    const std::array<std::shared_ptr<engine::Timeline>, 3>& reelAnimations() const {
+        return m_ReelAnimations;
+    }
+    const std::shared_ptr<engine::Timeline>& showdownAnimation() const {
+        return m_ShowdownAnimation;
+    }
+
 protected:
     bool bindWidgets() override;
     void onEnterTable() override;
@@ -152,7 +176,17 @@ private:
     void stopTimer();
     void setEnabledBetButtons(bool on);
     void updateShowCardBox();
-    void applyEventCountdown(int32_t count, int32_t target);
+    void applyAwardEvent(int32_t count, int32_t target, int64_t prize);
+    bool setupReelGame();
+    void On_ReelEventMessage(CPacket& packet);
+    void stopReel(int reel);
+    void flyExtrasToWinner(int seat, int handled);
+    void resetExtras();
+    engine::Vec2 eventMoneyPlace() const;
+    // The seat animations of the round: all-in (looping until the betting round ends), win.
+    void playAllIn(int seat);
+    void finishAllIns();
+    void stopSeatAnimations();
     engine::Vec2 seatPlace(int seat) const;
     engine::Vec2 worldPlaceOf(const engine::Node& node) const;
     std::vector<engine::ui::CheckBox*> reserveBoxes() const;
@@ -248,6 +282,28 @@ private:
     int m_LastAction = -1;
     BetRound m_BetView;
 
+    std::shared_ptr<engine::Timeline> m_ShowdownAnimation;
+    std::array<std::shared_ptr<engine::Node>, kSeats> m_AllInNodes;
+
+    // The jackpot, the award event and the reel game.
+    std::shared_ptr<engine::Node> m_LayoutRoot;
+    std::shared_ptr<engine::Node> m_TotalJackpotMoney;
+    float m_JackpotRefresh = 0;
+    bool m_AwardEvent = false;
+    std::shared_ptr<engine::Node> m_AwardNode;
+    bool m_HasReelGame = false;
+    bool m_ReelGame = false;
+    int32_t m_AwardLevel = 0;
+    std::array<int32_t, 3> m_ReelSymbols{};
+    std::array<int32_t, 3> m_SymbolStart{0, 5, 10};
+    std::array<std::shared_ptr<engine::Timeline>, 3> m_ReelAnimations;
+    std::shared_ptr<engine::Timeline> m_SlotMachineAnimation, m_EventMoneyAnimation;
+    std::shared_ptr<engine::Node> m_EventMoney;
+    std::shared_ptr<engine::ui::ImageView> m_AwardText, m_AwardCoin;
+    engine::Vec2 m_AwardTextHome, m_AwardCoinHome;
+    unsigned m_ReelSound = 0;
+    std::minstd_rand m_ReelRandom{std::random_device{}()};
+
 public:
     // Declared after the members it names.
     static constexpr auto kLayout = layout(
@@ -267,6 +323,7 @@ public:
         required(&CRoom_Holdem::m_AniShowdown, "table/Ani_Showdown"),
         required(&CRoom_Holdem::m_EventCountdown, "table/bg_event_countdown"),
         required(&CRoom_Holdem::m_ReelGameEvent, "table/reelGameEvent"),
+        required(&CRoom_Holdem::m_TotalJackpotMoney, "totalJackpotMoney"),
         required<engine::Node>("bet_ui"),
         button(&CRoom_Holdem::m_ButtonCheck, "betting/Button_check", &CRoom_Holdem::On_Check),
         button(&CRoom_Holdem::m_ButtonRaise, "betting/Button_raise", &CRoom_Holdem::On_Raise),

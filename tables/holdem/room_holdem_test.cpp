@@ -9,6 +9,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <random>
@@ -350,6 +351,60 @@ TEST_F(RoomHoldemTest, TheBigBlindWhomEveryoneCalledMayCheck) {
     ASSERT_TRUE(check);
     EXPECT_EQ(check->action, kHoldemCheck);
     EXPECT_EQ(check->amount, 0);
+}
+
+// The small blind owes half a blind before the flop, though nobody has bet: his reserve
+// offers "call" instead of "check", and "check / fold" folds (the dealer refuses a check).
+TEST_F(RoomHoldemTest, TheSmallBlindsReserveKnowsTheBlindIsOwed) {
+    seatThree();
+    const struct {
+        const char* box;
+        int32_t action;
+        int64_t amount;
+    } cases[] = {{"reserve_bet/check_fold", kHoldemFold, 0},
+                 {"reserve_bet/call_any", kHoldemCall, 50},
+                 {"reserve_bet/call", kHoldemCall, 50}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        startRound(0);
+        dealPockets();
+        ASSERT_TRUE(waitSent(OP_CS_ROOM_TURN_READY));
+        forgetSent();
+        deliver(bet(kLocalSeat, kHoldemSmallBlind, 4950, 50, 50, 50).packet());
+        deliver(bet(7, kHoldemBigBlind, 5900, 100, 150, 100).packet());
+        deliver(turn(1).packet());
+        EXPECT_FALSE(visible("reserve_bet/check")) << "the blind is owed: nothing to check";
+        EXPECT_TRUE(visible("reserve_bet/call"));
+        ASSERT_TRUE(engine::testing::tap(*table(), c.box));
+        deliver(bet(1, kHoldemCall, 7900, 100, 250, 100).packet());
+        deliver(turn(kLocalSeat).packet());
+        ASSERT_TRUE(waitSent(OP_CS_HOLDEM_BET));
+        const auto sent = HoldemBetRequest::read(sentOf(OP_CS_HOLDEM_BET)[0]);
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(sent->action, c.action);
+        EXPECT_EQ(sent->amount, c.amount);
+        deliver(RoomEndRound{}.packet());
+    }
+}
+
+// A big blind short of a blind (30 of 100) leaves the highest bet at the small blind's 50: the
+// dealer's minimum raise is to 150 (the call level and a whole blind), not to twice 50.
+TEST_F(RoomHoldemTest, TheMinimumRaiseOverAShortBigBlindIsTheDealers) {
+    seatThree();
+    startRound(0);
+    dealPockets();
+    ASSERT_TRUE(waitSent(OP_CS_ROOM_TURN_READY));
+    forgetSent();
+    deliver(bet(1, kHoldemSmallBlind, 7950, 50, 50, 50).packet());
+    deliver(bet(7, kHoldemBigBlind, 0, 30, 80, 50).packet());
+    deliver(turn(kLocalSeat).packet());
+    EXPECT_EQ(table()->minimumRaiseOffered(), 150);
+    ASSERT_TRUE(engine::testing::tap(*table(), "betting/Button_raise"));
+    ASSERT_TRUE(waitSent(OP_CS_HOLDEM_BET));
+    const auto raise = HoldemBetRequest::read(sentOf(OP_CS_HOLDEM_BET)[0]);
+    ASSERT_TRUE(raise);
+    EXPECT_EQ(raise->action, kHoldemRaise);
+    EXPECT_EQ(raise->amount, 150);
 }
 
 TEST_F(RoomHoldemTest, TheRaiseSliderKeysAndAllIn) {
@@ -747,6 +802,287 @@ TEST_F(RoomHoldemTest, AFoldedPlayerMayShowTheCardsAfterTheResult) {
     EXPECT_FALSE(seat(7).m_FaceUp0->isVisible());
 }
 
+// ---- the jackpot, the award event and the reel game ------------------------------------------
+
+// The digits and separators a digit row shows.
+struct RowShown {
+    int digits = 0;
+    int separators = 0;
+    std::string first;  // the ones digit's picture
+};
+RowShown rowShown(const engine::Node& row) {
+    RowShown shown;
+    for (const auto& child : row.getChildren()) {
+        if (!child->isVisible()) {
+            continue;
+        }
+        const bool digit = child->getName().rfind("num_", 0) == 0;
+        (digit ? shown.digits : shown.separators) += 1;
+    }
+    if (auto ones = std::dynamic_pointer_cast<engine::ui::ImageView>(row.getChildByName("num_0"))) {
+        shown.first = ones->getTextureName();
+    }
+    return shown;
+}
+
+std::vector<std::string> effectsPlayed() {
+    std::vector<std::string> played;
+    for (const auto& call : engine::Audio::instance().calls()) {
+        if (call.name == "playEffect") {
+            played.push_back(call.path);
+        }
+    }
+    return played;
+}
+
+bool played(const std::string& sound) {
+    const auto all = effectsPlayed();
+    return std::find(all.begin(), all.end(), sound) != all.end();
+}
+
+HoldemResult resultWithWinners(const std::vector<int32_t>& seats) {
+    HoldemResult result;
+    result.gameNumber = 77;
+    result.showResult = true;
+    for (int32_t s : seats) {
+        HoldemWinnerRecord winner;
+        winner.record = {s, "w", 9000, 1000};
+        result.winners.push_back(winner);
+    }
+    return result;
+}
+
+// The table's own animations: the all-in loops until the betting round ends and then plays
+// out, the showdown banner plays once and hides itself, a winner's effect plays once.
+TEST_F(RoomHoldemTest, TheAllInShowdownAndWinAnimationsPlayAndStop) {
+    seatThree();
+    startRound();
+    deliver(bet(7, kHoldemAllIn, 0, 6000, 6000, 6000).packet());
+    const auto& allIn = table()->seatRecord(7)->allInAnimation;
+    ASSERT_NE(allIn, nullptr);
+    EXPECT_TRUE(allIn->isPlaying());
+    EXPECT_TRUE(allIn->isLooping());
+    deliver(HoldemBetRoundEnd{77}.packet());
+    EXPECT_FALSE(allIn->isLooping()) << "it plays to its end once more";
+    run(2.0f);
+    EXPECT_FALSE(allIn->isPlaying());
+
+    HoldemShowdown showdown;
+    showdown.pockets = {{1, 44, 40}, {kLocalSeat, 48, 49}, {7, 28, 24}};
+    deliver(showdown.packet());
+    const auto& banner = table()->showdownAnimation();
+    ASSERT_NE(banner, nullptr);
+    EXPECT_TRUE(banner->isPlaying());
+    EXPECT_TRUE(visible("table/Ani_Showdown"));
+    run(2.5f);
+    EXPECT_FALSE(visible("table/Ani_Showdown")) << "the banner hides at its last frame";
+
+    deliver(resultWithWinners({7}).packet());
+    const auto& win = table()->seatRecord(7)->winAnimation;
+    ASSERT_NE(win, nullptr);
+    EXPECT_TRUE(win->isPlaying());
+    EXPECT_FALSE(win->isLooping());
+    EXPECT_TRUE(seat(7).m_NodeWin->isVisible());
+    deliver(RoomEndRound{}.packet());
+    EXPECT_FALSE(win->isPlaying());
+    EXPECT_FALSE(seat(7).m_NodeWin->isVisible());
+}
+
+TEST_F(RoomHoldemTest, TheJackpotCounterAndAJackpotPrizeAtTheWinnersSeat) {
+    seatThree();
+    main_->m_GameValues[kGameHoldem] = 1'234'567;
+    run(2.1f);  // the counter redraws every two seconds
+    const RowShown counter = rowShown(*widget("totalJackpotMoney"));
+    EXPECT_EQ(counter.digits, 7);
+    EXPECT_EQ(counter.separators, 2);
+    EXPECT_EQ(counter.first, "Common/Jackpot/jackpot_7.png");
+
+    startRound();
+    RoomJackpotWin win;
+    win.userId = 17;
+    win.nickname = "ann";
+    win.prize = 1'234'567;
+    win.money = 1'240'567;
+    deliver(win.packet());
+    const HoldemSeatWidgets& ann = seat(7);
+    EXPECT_TRUE(ann.m_JackpotPrize->isVisible());
+    EXPECT_EQ(table()->seatPanel(7)->m_UserMoney->getString(), toChipString(1'240'567));
+    std::shared_ptr<engine::Node> prize;
+    for (const auto& child : ann.m_JackpotPrize->getChildren()) {
+        if (child->getName() == "Node_PrizeMoney") {
+            prize = child;
+        }
+    }
+    ASSERT_NE(prize, nullptr) << "the prize row is drawn at the seat";
+    EXPECT_EQ(prize->getPosition(), (engine::Vec2{148, 19}));
+    const RowShown digits = rowShown(*prize);
+    EXPECT_EQ(digits.digits, 7);
+    EXPECT_EQ(digits.separators, 2);
+    EXPECT_EQ(digits.first, "Room/Holdem/PrizeMoney/event_ani_7.png");
+    const auto& animation = table()->seatRecord(7)->jackpotAnimation;
+    ASSERT_NE(animation, nullptr);
+    EXPECT_TRUE(animation->isPlaying());
+    EXPECT_TRUE(animation->isLooping());
+    // A jackpot for someone not at the table shows nothing.
+    win.userId = 999;
+    deliver(win.packet());
+    deliver(RoomEndRound{}.packet());
+    EXPECT_FALSE(ann.m_JackpotPrize->isVisible());
+    EXPECT_FALSE(animation->isPlaying());
+}
+
+TEST_F(RoomHoldemTest, TheAwardEventCountsDownThenFliesToEachWinner) {
+    seatThree();
+    const struct {
+        int32_t count;
+        int tagShown;  // 0: no count-down
+    } countdowns[] = {{6, 0}, {7, 3}, {9, 1}};
+    for (const auto& c : countdowns) {
+        RoomStartRound start;
+        start.gameNumber = 77;
+        start.bossSeat = 7;
+        start.eventCount = c.count;
+        start.eventTarget = 10;
+        start.eventPrize = 500'000;
+        start.seats = {{1, 8000}, {kLocalSeat, 5000}, {7, 6000}};
+        deliver(start.packet());
+        EXPECT_EQ(visible("table/bg_event_countdown"), c.tagShown != 0) << c.count;
+        if (c.tagShown != 0) {
+            EXPECT_TRUE(widget("table/bg_event_countdown")->getChildByTag(c.tagShown)->isVisible());
+        }
+        EXPECT_FALSE(table()->awardEventOn());
+        deliver(RoomEndRound{}.packet());
+    }
+
+    RoomStartRound start;
+    start.gameNumber = 77;
+    start.bossSeat = 7;
+    start.eventCount = 10;
+    start.eventTarget = 10;
+    start.eventPrize = 500'000;
+    start.seats = {{1, 8000}, {kLocalSeat, 5000}, {7, 6000}};
+    deliver(start.packet());
+    EXPECT_TRUE(table()->awardEventOn());
+    const std::shared_ptr<engine::Node> award = table()->awardEventNode();
+    ASSERT_NE(award, nullptr);
+    ASSERT_NE(award->getChildByName("Node_PrizeMoney"), nullptr);
+    EXPECT_EQ(rowShown(*award->getChildByName("Node_PrizeMoney")).digits, 6);
+    dealPockets();
+    EXPECT_NEAR(table()->delay(), 1.4f + 6 * 0.1f - 0.1f + 0.3f, 1e-4)
+        << "the cards wait for the award";
+    run(2.0f);
+    EXPECT_FALSE(award->getChildByName("Node_PrizeMoney")->isVisible())
+        << "the prize settles over the reel game when its animation ends";
+
+    // Three winners: the award itself to the first, a copy of its picture to each other one.
+    const size_t childrenBefore = award->getParent()->getChildrenCount();
+    deliver(resultWithWinners({7, 1, kLocalSeat}).packet());
+    EXPECT_EQ(award->getParent()->getChildrenCount(), childrenBefore + 2);
+    int copies = 0;
+    for (const auto& child : award->getParent()->getChildren()) {
+        auto image = std::dynamic_pointer_cast<engine::ui::ImageView>(child);
+        copies += image && image->getTextureName() == "Room/Holdem/Ani_Event/event_ani_14.png";
+    }
+    EXPECT_EQ(copies, 2);
+    run(1.0f);
+    EXPECT_EQ(award->getParent(), nullptr) << "the award reached the first winner and went";
+    EXPECT_EQ(widget("players")->getParent()->getChildrenCount(), childrenBefore - 1);
+}
+
+TEST_F(RoomHoldemTest, TheReelsStopWithTheFlopAndTheAwardFliesToTheWinners) {
+    ASSERT_TRUE(table()->hasReelGame()) << "every edition but 0 has the reel game";
+    main_->m_Room.stakeMoney = 1'000'000;  // bet index 3
+    seatThree();
+    startRound();
+    dealPockets();
+    HoldemReelEvent reel;
+    reel.awardLevel = 2;
+    reel.symbol1 = reel.symbol2 = reel.symbol3 = 1;
+    engine::Audio::instance().clearForTesting();
+    deliver(reel.packet());
+    EXPECT_TRUE(table()->reelGameOn());
+    for (const auto& animation : table()->reelAnimations()) {
+        ASSERT_NE(animation, nullptr);
+        EXPECT_TRUE(animation->isPlaying()) << "the reels spin until the flop";
+    }
+    EXPECT_TRUE(played("Sound/slotsound.wav"));
+    EXPECT_FALSE(visible("table/reelGameEvent/reelGameAwardText"));
+    run(2.0f);
+    HoldemDownCard flop;
+    flop.gameNumber = 77;
+    flop.cards = {51, 22, 3};
+    deliver(flop.packet());
+    run(3.0f);
+    for (const auto& animation : table()->reelAnimations()) {
+        EXPECT_FALSE(animation->isPlaying());
+        EXPECT_EQ(animation->getCurrentFrame(), 5) << "symbol 1 shows at frame 5";
+    }
+    EXPECT_TRUE(played("Sound/slotwin.wav"));
+    EXPECT_TRUE(played("Sound/coin_drop_c.wav"));
+    auto text = widget<engine::ui::ImageView>("table/reelGameEvent/reelGameAwardText");
+    EXPECT_TRUE(text->isVisible());
+    EXPECT_EQ(text->getTextureName(), "Room/Holdem/SlotMachine/slot_40000.png");
+
+    // Two winners: the coin flies to both (a copy for the second), the award text is hidden.
+    const size_t before = widget("table/reelGameEvent")->getChildrenCount();
+    deliver(resultWithWinners({7, 1}).packet());
+    EXPECT_EQ(widget("table/reelGameEvent")->getChildrenCount(), before + 1);
+    EXPECT_FALSE(text->isVisible());
+    EXPECT_TRUE(visible("table/reelGameEvent/reelGameAwardCoin"));
+    run(1.0f);
+    EXPECT_FALSE(visible("table/reelGameEvent/reelGameAwardCoin"));
+    EXPECT_EQ(widget("table/reelGameEvent")->getChildrenCount(), before);
+    deliver(RoomEndRound{}.packet());
+    EXPECT_FALSE(table()->reelGameOn());
+}
+
+TEST_F(RoomHoldemTest, ALostReelGameStopsItsReelsAndFliesNothing) {
+    seatThree();
+    // The local player watches a hand past the flop: the reels stop on their symbols at once.
+    RoomStartRound start;
+    start.gameNumber = 77;
+    start.bossSeat = 7;
+    start.seats = {{1, 8000}, {7, 6000}};
+    deliver(start.packet());
+    HoldemDownCard flop;
+    flop.gameNumber = 77;
+    flop.cards = {51, 22, 3};
+    deliver(flop.packet());
+    engine::Audio::instance().clearForTesting();
+    HoldemReelEvent reel;
+    reel.awardLevel = 0;
+    reel.symbol1 = 0;
+    reel.symbol2 = 2;
+    reel.symbol3 = 1;
+    deliver(reel.packet());
+    const int frames[] = {0, 10, 5};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_FALSE(table()->reelAnimations()[i]->isPlaying());
+        EXPECT_EQ(table()->reelAnimations()[i]->getCurrentFrame(), frames[i]);
+    }
+    EXPECT_TRUE(played("Sound/slotlose.wav"));
+    const size_t before = widget("table/reelGameEvent")->getChildrenCount();
+    deliver(resultWithWinners({7, 1}).packet());
+    EXPECT_FALSE(visible("table/reelGameEvent/reelGameAwardCoin"));
+    EXPECT_FALSE(visible("table/reelGameEvent/reelGameAwardText"));
+    EXPECT_EQ(widget("table/reelGameEvent")->getChildrenCount(), before);
+}
+
+TEST_F(RoomHoldemTest, EditionZeroHasNoReelGame) {
+    main_->m_EditionId = 0;
+    main_->changeScene(kSceneLobby);
+    main_->changeScene(kSceneHoldem);
+    ASSERT_NE(table(), nullptr);
+    EXPECT_FALSE(table()->hasReelGame());
+    EXPECT_FALSE(visible("table/reelGameEvent"));
+    seatThree();
+    startRound();
+    HoldemReelEvent reel;
+    reel.awardLevel = 1;
+    deliver(reel.packet());
+    EXPECT_FALSE(table()->reelGameOn()) << "the message is ignored";
+}
+
 // Seeded noise in every message the table reads: nothing may crash, index past a seat or card
 // array, or leave the table unable to play the next hand.
 TEST_F(RoomHoldemTest, NoiseInEveryHoldemMessageNeverBreaksTheTable) {
@@ -757,7 +1093,7 @@ TEST_F(RoomHoldemTest, NoiseInEveryHoldemMessageNeverBreaksTheTable) {
         OP_SC_HOLDEM_BET_ROUND_END, OP_SC_ROOM_RESULT,       OP_SC_ROOM_DEAL_CARD,
         OP_SC_ROOM_DOWN_CARD,       OP_SC_HOLDEM_SHOWDOWN,   OP_SC_ROOM_OPEN_HANDS,
         OP_SC_ROOM_TABLE_STATE,     OP_SC_HOLDEM_ROOM_STAKE, OP_SC_HOLDEM_SHOW_CARD,
-        OP_SC_ROOM_JACKPOT_WIN};
+        OP_SC_ROOM_JACKPOT_WIN,     OP_SC_HOLDEM_REEL_EVENT};
     for (int round = 0; round < 150; ++round) {
         for (uint16_t opcode : opcodes) {
             CPacket packet(opcode);
@@ -793,7 +1129,13 @@ TEST_F(RoomHoldemTest, ShowsAHandInProgressWhenAskedTo) {
     std::unique_ptr<engine::SdlWindow> window =
         engine::SdlWindow::open({"Pelora Hold'em", 1280, 720, false, "software"});
     ASSERT_NE(window, nullptr) << "no display";
-    main_->m_Room.stakeMoney = 200;
+    // PELORA_TABLE_SHOT_STAGE=result plays on to the showdown and the result; =extras runs an
+    // award event and a won reel game, =extras-result also the result with a jackpot won.
+    const char* stageText = std::getenv("PELORA_TABLE_SHOT_STAGE");
+    const std::string stage = stageText != nullptr ? stageText : "";
+    const bool extras = stage.rfind("extras", 0) == 0;
+    main_->m_Room.stakeMoney = extras ? 1'000'000 : 200;
+    main_->m_GameValues[kGameHoldem] = 48'250'000;
     deliver(userList({{1, 11, "bob", 182000},
                       {3, 13, "cleo", 45500},
                       {kLocalSeat, kLocalId, "me", 98000},
@@ -805,12 +1147,22 @@ TEST_F(RoomHoldemTest, ShowsAHandInProgressWhenAskedTo) {
     start.bossSeat = 7;
     start.seats = {{0, 7300},           {1, 182000}, {3, 45500},
                    {kLocalSeat, 98000}, {7, 260000}, {8, 12000}};
+    if (extras) {
+        start.eventCount = start.eventTarget = 30;
+        start.eventPrize = 2'000'000;
+    }
     deliver(start.packet());
     HoldemDealCard deal;
     deal.gameNumber = 77;
     deal.pockets = {{0, kNoCard, kNoCard}, {1, kNoCard, kNoCard}, {3, kNoCard, kNoCard},
                     {kLocalSeat, 50, 46},  {7, kNoCard, kNoCard}, {8, kNoCard, kNoCard}};
     deliver(deal.packet());
+    if (extras) {
+        HoldemReelEvent reel;
+        reel.awardLevel = 3;
+        reel.symbol1 = reel.symbol2 = reel.symbol3 = 2;
+        deliver(reel.packet());
+    }
     run(2.0f);
     deliver(bet(8, kHoldemSmallBlind, 11900, 100, 100, 100).packet());
     deliver(bet(0, kHoldemBigBlind, 7100, 200, 300, 200).packet());
@@ -832,9 +1184,7 @@ TEST_F(RoomHoldemTest, ShowsAHandInProgressWhenAskedTo) {
     deliver(bet(1, kHoldemCall, 180800, 1000, 3000, 1000).packet());
     deliver(turn(kLocalSeat).packet());
     run(1.5f);
-    // PELORA_TABLE_SHOT_STAGE=result plays on to the showdown and the result.
-    const char* stage = std::getenv("PELORA_TABLE_SHOT_STAGE");
-    if (stage != nullptr && std::string(stage) == "result") {
+    if (stage == "result" || stage == "extras-result") {
         deliver(bet(kLocalSeat, kHoldemCall, 96800, 1000, 4000, 1000).packet());
         deliver(bet(7, kHoldemFold, 259800, 0, 4000, 1000).packet());
         deliver(bet(8, kHoldemCall, 10800, 1000, 5000, 1000).packet());
@@ -856,6 +1206,14 @@ TEST_F(RoomHoldemTest, ShowsAHandInProgressWhenAskedTo) {
         result.winners = {winner};
         result.losers = {{0, "eve", 6100, 1000}, {1, "bob", 180800, 1000}, {8, "dan", 10800, 1000}};
         deliver(result.packet());
+        if (extras) {
+            RoomJackpotWin win;
+            win.userId = kLocalId;
+            win.nickname = "me";
+            win.prize = 4'825'000;
+            win.money = 101800 + 4'825'000;
+            deliver(win.packet());
+        }
         run(0.6f);
     }
     const char* seconds = std::getenv("PELORA_TABLE_SHOT_SECONDS");

@@ -123,6 +123,11 @@ std::optional<HoldemTableState> HoldemGame::snapshotFor(int viewer) const {
         return std::nullopt;
     }
     HoldemTableState state{.pot = potTotal(), .eventCount = 0, .eventTarget = kNoAwardEvent};
+    if (settings_.extras.award.everyHands > 0) {
+        state.eventCount = awardCount_;
+        state.eventTarget = settings_.extras.award.everyHands;
+        state.eventPrize = settings_.extras.award.prizeBigBlinds * bigBlind_;
+    }
     const bool handsOpen = showdownSent_ || phase_ == TablePhase::Showdown ||
                            (phase_ == TablePhase::Result && wentToShowdown_);
     for (int seat = 0; seat < settings_.seatCount; ++seat) {
@@ -412,7 +417,7 @@ void HoldemGame::startHand(RandomSource& random) {
     for (int seat : dealt) {
         start.seats.push_back({seat, seats_[seat].stack});
     }
-    toEveryone(start.packet());
+    startExtras(random, start);
     postBlind(smallBlindSeat, smallBlind(), kHoldemSmallBlind);
     postBlind(bigBlindSeat_, bigBlind_, kHoldemBigBlind);
     dealPockets();
@@ -683,6 +688,9 @@ void HoldemGame::settleHand() {
     }
     const Settlement settled =
         settlePots(contributed, std::span<const bool>(contending.data(), n), strength, button_);
+    std::vector<int64_t> won = settled.won;
+    payExtras(won, potTotal());
+    claimJackpot(won, strength);
     const int nextButton = nextSeat(button_, &HoldemGame::occupiedSeat);
     HoldemResult result{.gameNumber = gameNumber_,
                         .showResult = wentToShowdown_,
@@ -694,10 +702,10 @@ void HoldemGame::settleHand() {
         if (!s.inHand) {
             continue;
         }
-        s.stack += settled.won[seat] + settled.refund[seat];
-        if (settled.won[seat] > 0) {
-            result.winners.push_back({{seat, s.nickname, s.stack, settled.won[seat]}});
-            summary += ", " + seatText(seat) + " won " + std::to_string(settled.won[seat]);
+        s.stack += won[seat] + settled.refund[seat];
+        if (won[seat] > 0) {
+            result.winners.push_back({{seat, s.nickname, s.stack, won[seat]}});
+            summary += ", " + seatText(seat) + " won " + std::to_string(won[seat]);
         } else {
             result.losers.push_back(
                 {seat, s.nickname, s.stack, s.contributed - settled.refund[seat]});
@@ -711,6 +719,114 @@ void HoldemGame::settleHand() {
     turnSeat_ = -1;
     phase_ = TablePhase::Result;
     requestTimer(settings_.resultPause);
+}
+
+// --- the extras ----------------------------------------------------------------------------
+
+// The award event's count and the reel game go out with the start of the hand.
+void HoldemGame::startExtras(RandomSource& random, RoomStartRound& start) {
+    const TableExtras& extras = settings_.extras;
+    awardThisHand_ = false;
+    if (extras.award.everyHands > 0) {
+        awardCount_ = std::min(awardCount_ + 1, extras.award.everyHands);
+        awardThisHand_ = awardCount_ >= extras.award.everyHands;
+        start.eventCount = awardCount_;
+        start.eventTarget = extras.award.everyHands;
+        start.eventPrize = extras.award.prizeBigBlinds * bigBlind_;
+    }
+    toEveryone(start.packet());
+    reel_.reset();
+    const int betIndex = getBetMoneyIndex_Holdem(bigBlind_);
+    if (extras.reel.oneInHands > 0 && tableHasReelGame(settings_.edition, betIndex) &&
+        random.below(static_cast<uint32_t>(extras.reel.oneInHands)) == 0) {
+        reel_ = drawReels(random);
+        toEveryone(HoldemReelEvent{.awardLevel = reel_->level,
+                                   .symbol1 = reel_->symbols[0],
+                                   .symbol2 = reel_->symbols[1],
+                                   .symbol3 = reel_->symbols[2]}
+                       .packet());
+    }
+}
+
+// Before the stacks take their winnings: each winner's feed leaves for the jackpot pool, and
+// the award and the reel prize come from the house, split among the winners (odd chips one by
+// one from the button's left, as in a pot).
+void HoldemGame::payExtras(std::vector<int64_t>& won, int64_t pot) {
+    const TableExtras& extras = settings_.extras;
+    int64_t fed = 0;
+    std::vector<int> winners;
+    for (int step = 1; step <= settings_.seatCount; ++step) {
+        const int seat = (button_ + step) % settings_.seatCount;
+        if (won[seat] <= 0) {
+            continue;
+        }
+        winners.push_back(seat);
+        const int64_t feed = jackpotFeed(won[seat], pot, bigBlind_, extras.jackpot);
+        won[seat] -= feed;
+        fed += feed;
+    }
+    if (fed > 0) {
+        out_.money.push_back(
+            {ChipAccount::table(), ChipAccount::jackpot(), fed, "holdem jackpot feed"});
+    }
+    if (winners.empty()) {
+        return;  // the award waits for a hand with a winner
+    }
+    auto share = [&](int64_t prize, std::string_view reason) {
+        if (prize <= 0) {
+            return;
+        }
+        out_.money.push_back({ChipAccount::house(), ChipAccount::table(), prize, reason});
+        const auto count = static_cast<int64_t>(winners.size());
+        for (size_t i = 0; i < winners.size(); ++i) {
+            won[winners[i]] += prize / count + (static_cast<int64_t>(i) < prize % count ? 1 : 0);
+        }
+    };
+    if (awardThisHand_) {
+        share(extras.award.prizeBigBlinds * bigBlind_, "holdem award event");
+        awardCount_ = 0;
+    }
+    if (reel_) {
+        share(reelPrize(getBetMoneyIndex_Holdem(bigBlind_), reel_->level), "holdem reel game");
+    }
+}
+
+// The strongest showdown winner whose hand wins a share of the pool (the first from the
+// button's left among equals).
+void HoldemGame::claimJackpot(const std::vector<int64_t>& won,
+                              const std::vector<HandStrength>& strength) {
+    jackpotClaim_.reset();
+    if (!settings_.extras.jackpot.enabled || !wentToShowdown_ ||
+        board_.size() != kHoldemCommunityCards) {
+        return;
+    }
+    const HandStrength boardAlone = evaluateStrength(board_);
+    HandStrength best = 0;
+    for (int step = 1; step <= settings_.seatCount; ++step) {
+        const int seat = (button_ + step) % settings_.seatCount;
+        const int share =
+            jackpotSharePerMille(strength[seat], boardAlone, settings_.extras.jackpot);
+        if (won[seat] > 0 && share > 0 && strength[seat] > best) {
+            best = strength[seat];
+            jackpotClaim_ = JackpotClaim{seat, seats_[seat].userId, share};
+        }
+    }
+}
+
+void HoldemGame::handle(const JackpotPaid& e) {
+    if (!validSeat(e.seat) || !seats_[e.seat].occupied || seats_[e.seat].userId != e.userId ||
+        e.prize <= 0) {
+        return refuse("jackpot for " + seatText(e.seat) + ": not his seat");
+    }
+    Seat& s = seats_[e.seat];
+    out_.money.push_back(
+        {ChipAccount::jackpot(), ChipAccount::table(), e.prize, "holdem jackpot win"});
+    s.stack += e.prize;
+    toEveryone(RoomJackpotWin{
+        .userId = s.userId, .nickname = s.nickname, .prize = e.prize, .money = s.stack}
+                   .packet());
+    out_.logLines.push_back("holdem game " + std::to_string(gameNumber_) + ": " + seatText(e.seat) +
+                            " won the jackpot of " + std::to_string(e.prize));
 }
 
 void HoldemGame::finishHand() {

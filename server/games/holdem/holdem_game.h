@@ -26,12 +26,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include "net/messages/holdem_messages.h"
 #include "server/core/clock.h"
 #include "server/core/random_source.h"
+#include "server/games/holdem/table_extras.h"
 #include "server/games/outbox.h"
 
 namespace pelora::server::holdem {
@@ -49,6 +51,8 @@ struct HoldemSettings {
     std::chrono::milliseconds showdownPause{3'000};
     std::chrono::milliseconds resultPause{7'000};  // the table shows the result this long
     std::chrono::milliseconds nextHandPause{1'000};
+    // The jackpot, the award event and the reel game: none unless asked for.
+    TableExtras extras;
 };
 
 // Events. Seats are the table's own numbers (0 .. seatCount-1), checked by the engine.
@@ -85,7 +89,24 @@ struct ShowCards {
     int seat = 0;
 };
 
-using Event = std::variant<SitDown, Leave, SitOut, Act, TimerFired, Disconnect, ShowCards>;
+// The room service has moved `prize` from the jackpot pool to the table for the seat's
+// jackpot (see HoldemGame::takeJackpotClaim): it joins his stack and the table hears of it.
+struct JackpotPaid {
+    int seat = 0;
+    uint32_t userId = 0;
+    int64_t prize = 0;
+};
+
+using Event =
+    std::variant<SitDown, Leave, SitOut, Act, TimerFired, Disconnect, ShowCards, JackpotPaid>;
+
+// A showdown winner's hand won this share of the jackpot pool; the room service, which knows
+// the pool, pays it with a JackpotPaid.
+struct JackpotClaim {
+    int seat = 0;
+    uint32_t userId = 0;
+    int sharePerMille = 0;
+};
 
 // Where the table stands; for tests and the room's counters.
 enum class TablePhase { Waiting, Starting, Dealing, Betting, Board, Showdown, Result };
@@ -125,6 +146,8 @@ public:
     std::vector<uint8_t> board() const { return board_; }
     std::array<uint8_t, 2> pocket(int seat) const;
     int64_t handsPlayed() const { return handsPlayed_; }
+    // The jackpot the last settled hand won, once: nullopt when it won none.
+    std::optional<JackpotClaim> takeJackpotClaim() { return std::exchange(jackpotClaim_, {}); }
 
 private:
     struct Seat {
@@ -154,6 +177,7 @@ private:
     void handle(const TimerFired& e);
     void handle(const Disconnect& e);
     void handle(const ShowCards& e);
+    void handle(const JackpotPaid& e);
 
     void refuse(const std::string& why);
     bool validSeat(int seat) const { return seat >= 0 && seat < settings_.seatCount; }
@@ -181,7 +205,10 @@ private:
     void endStreet();
     void dealBoard();
     void runOutOrShow();
+    void startExtras(RandomSource& random, RoomStartRound& start);
     void settleHand();
+    void payExtras(std::vector<int64_t>& won, int64_t pot);
+    void claimJackpot(const std::vector<int64_t>& won, const std::vector<HandStrength>& strength);
     void finishHand();
     void freeSeat(int seat);
     void sendBet(int seat, int32_t action);
@@ -212,6 +239,12 @@ private:
     bool timerArmed_ = false;
     std::chrono::steady_clock::time_point timerDeadline_{};
     Outbox out_;
+
+    // The extras of the hand under way.
+    int32_t awardCount_ = 0;  // hands dealt since the last award was paid
+    bool awardThisHand_ = false;
+    std::optional<ReelDraw> reel_;
+    std::optional<JackpotClaim> jackpotClaim_;
 };
 
 }  // namespace pelora::server::holdem
