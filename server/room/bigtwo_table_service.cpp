@@ -247,6 +247,9 @@ void BigTwoTableService::feed(Table& table, const bigtwo::Event& event) {
     ++table.depth;
     const int handsBefore = table.game.handsPlayed();
     const bigtwo::Outbox out = table.game.on(event, random_);
+    if (!out.refused.empty()) {
+        counters_.tableEventsRefused.fetch_add(1, std::memory_order_relaxed);
+    }
     std::vector<Transfer> transfers = ledgerMoneyOf(table, out);
     // A bot that leaves takes what it holds of the table's account back to the house, in the
     // same transaction as the outbox's own money.

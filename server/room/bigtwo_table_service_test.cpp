@@ -245,7 +245,7 @@ TEST_F(BigTwoTableServiceTest, APersonAndThreeBotsPlayAWholeHand) {
     }
     alice.send(BigTwoDownCardRequest{turn->gameNumber, 1, {own[0]}}.packet());
     alice.expectNothingPending();
-    EXPECT_EQ(counters().tableEventsRefused.load(), refusedBefore + 1);
+    EXPECT_EQ(counters().tableEventsRefused.load(), refusedBefore + refused.size() + 1);
     EXPECT_TRUE(log.mentions("seat 0: play refused (does not beat the table)"));
     EXPECT_TRUE(log.mentions("seat 0: play refused (cards not held)"));
     EXPECT_TRUE(log.mentions("seat 0 sent a play for seat 1; dropped"));
