@@ -84,6 +84,10 @@ public:
 
     void hear(const CPacket& packet) {
         brain_.receive(packet);
+        answer();
+    }
+    // What the brain has to say, if anything.
+    void answer() {
         if (auto answer = brain_.takeAnswer()) {
             player_.send(*answer);
         }
@@ -273,6 +277,32 @@ TEST_F(BigTwoTableServiceTest, APersonAndThreeBotsPlayAWholeHand) {
     // Her exit between hands (or booked until the next one ends) frees her seat; the bots go.
     leaveAndWaitForTheLobby(alice, hands);
     ASSERT_TRUE(skipTo<LobbyDelRoom>(alice));
+    expectTableSettled(roomId, before);
+}
+
+// Her money goes elsewhere (a transfer of her own) while she plays: she loses the hand and pays
+// what her balance still holds, the bots are paid in one transaction all the same, and when
+// they leave the table's account is empty and no chip is lost.
+TEST_F(BigTwoTableServiceTest, ALoserWhoseBalanceMovedAwayPaysWhatItHolds) {
+    engine::testing::LogCapture log;
+    startServer();
+    const TestPlayer alice = logOn("alice1");
+    const std::int64_t before = everyone(0);
+    const std::uint32_t roomId = makeTable(alice);
+    BotHands hands(alice, 0);
+    ASSERT_TRUE(
+        skipTo<BigTwoDealCard>(alice, {}, [&](const CPacket& p) { hands.brain().receive(p); }));
+    moveMoney(LedgerAccount::player(alice.userId, BalanceKind::Money),
+              LedgerAccount::player(userIdOf("bobby1"), BalanceKind::Money), kStartMoney - 1);
+    hands.answer();  // her turn-ready, held back until her money had gone
+
+    const auto result = hands.playHand();
+    ASSERT_TRUE(result);
+    ASSERT_NE(result->winnerSeat, 0) << "the seed lets her win";
+    EXPECT_EQ(moneyOf(alice.userId), 0);
+    EXPECT_TRUE(log.mentions("holds 1 of the"));
+    EXPECT_FALSE(log.mentions("refused the table's money"));
+    leaveAndWaitForTheLobby(alice, hands);
     expectTableSettled(roomId, before);
 }
 
