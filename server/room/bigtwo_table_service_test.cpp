@@ -414,6 +414,23 @@ TEST_F(BigTwoTableServiceTest, ADisconnectedPlayerPlaysOnByTheTimeoutRule) {
     expectTableSettled(roomId, before);
 }
 
+// The only person at the table goes in the middle of a hand: the bots play it out with her
+// seat playing by the timeout rule, the hand is settled, and then everyone leaves and the bots
+// take their money home.
+TEST_F(BigTwoTableServiceTest, WhenTheOnlyPersonDropsTheBotsFinishTheHandAndGo) {
+    startServer();
+    TestPlayer alice = logOn("alice1");
+    const std::int64_t before = everyone(0);
+    const std::uint32_t roomId = makeTable(alice);
+    ASSERT_TRUE(skipTo<BigTwoDealCard>(alice));
+    alice.client.reset();
+
+    EXPECT_TRUE(eventually([&] { return moneyOf(userIdOf("alice1")) != kStartMoney; }))
+        << "the hand was never settled";
+    expectTableSettled(roomId, before);
+    EXPECT_EQ(counters().handsSettled.load(), 1u);
+}
+
 // Bob sits down while Alice and two bots play: he gets the hand as it stands, every hand face
 // down, and is dealt into the next one.
 TEST_F(BigTwoTableServiceTest, APlayerWhoJoinsMidHandGetsTheTableState) {
