@@ -247,6 +247,9 @@ void BigTwoTableService::feed(Table& table, const bigtwo::Event& event) {
     ++table.depth;
     const int handsBefore = table.game.handsPlayed();
     const bigtwo::Outbox out = table.game.on(event, random_);
+    if (!out.refused.empty()) {
+        counters_.tableEventsRefused.fetch_add(1, std::memory_order_relaxed);
+    }
     std::vector<Transfer> transfers = ledgerMoneyOf(table, out);
     // A bot that leaves takes what it holds of the table's account back to the house, in the
     // same transaction as the outbox's own money.
@@ -306,8 +309,47 @@ std::vector<Transfer> BigTwoTableService::ledgerMoneyOf(const Table& table,
     return transfers;
 }
 
+// A person's balance may have moved since he sat down (into his safe, as a present): he pays
+// at most what it holds now, so that the hand's transaction still goes through and the others
+// are paid; the table's account, short by what a person could not pay a bot, pays out at most
+// what it holds. Every service runs on this thread: nothing moves between this reading and the
+// transaction. The house may go below zero.
+std::vector<Transfer> BigTwoTableService::payable(const Table& table,
+                                                  std::vector<Transfer> transfers) const {
+    std::vector<std::pair<LedgerAccount, std::int64_t>> paidBy;
+    std::vector<Transfer> kept;
+    kept.reserve(transfers.size());
+    for (Transfer& move : transfers) {
+        if (move.from.holder == Holder::House) {
+            kept.push_back(move);
+            continue;
+        }
+        auto paid = std::find_if(paidBy.begin(), paidBy.end(),
+                                 [&](const auto& entry) { return entry.first == move.from; });
+        if (paid == paidBy.end()) {
+            paid = paidBy.insert(paidBy.end(), {move.from, 0});
+        }
+        const std::int64_t held = store_.ledger().balance(move.from).value_or(0) - paid->second;
+        if (held < move.amount) {
+            const std::string payer = move.from.holder == Holder::Player
+                                          ? "user " + std::to_string(move.from.id)
+                                          : std::string("the table's account");
+            engine::log("table %u: %s holds %lld of the %lld it owes; it pays that", table.roomId,
+                        payer.c_str(), static_cast<long long>(std::max<std::int64_t>(held, 0)),
+                        static_cast<long long>(move.amount));
+            move.amount = held;
+        }
+        if (move.amount > 0) {
+            paid->second += move.amount;
+            kept.push_back(move);
+        }
+    }
+    return kept;
+}
+
 // All of the transfers in one transaction, before any of the outbox's messages is sent.
-bool BigTwoTableService::post(Table& table, const std::vector<Transfer>& transfers) {
+bool BigTwoTableService::post(Table& table, const std::vector<Transfer>& wanted) {
+    const std::vector<Transfer> transfers = payable(table, wanted);
     if (transfers.empty()) {
         return true;
     }

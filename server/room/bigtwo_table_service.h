@@ -13,6 +13,10 @@
 // what is left goes back to the house when the bot leaves, so the table's account always holds
 // exactly the money of its seated bots. A hand cut off by the server's stop is void: nothing
 // has been paid during it, and the bots' money goes back to the house.
+//
+// Nobody pays more than his balance holds when the hand ends (a person may have moved money
+// since he sat down): the hand's transaction still goes through, and the house bears what a
+// person could not pay a bot.
 
 #include <array>
 #include <boost/asio/io_context.hpp>
@@ -72,7 +76,8 @@ private:
 
     void feed(Table& table, const bigtwo::Event& event);
     std::vector<Transfer> ledgerMoneyOf(const Table& table, const bigtwo::Outbox& out) const;
-    bool post(Table& table, const std::vector<Transfer>& transfers);
+    std::vector<Transfer> payable(const Table& table, std::vector<Transfer> transfers) const;
+    bool post(Table& table, const std::vector<Transfer>& wanted);
     void deliver(Table& table, const bigtwo::Outbox& out);
     void botsAnswerLater(Table& table);
     void botAnswers(std::uint32_t roomId, int seat, std::uint32_t botId);

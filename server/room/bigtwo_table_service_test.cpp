@@ -84,6 +84,10 @@ public:
 
     void hear(const CPacket& packet) {
         brain_.receive(packet);
+        answer();
+    }
+    // What the brain has to say, if anything.
+    void answer() {
         if (auto answer = brain_.takeAnswer()) {
             player_.send(*answer);
         }
@@ -245,7 +249,7 @@ TEST_F(BigTwoTableServiceTest, APersonAndThreeBotsPlayAWholeHand) {
     }
     alice.send(BigTwoDownCardRequest{turn->gameNumber, 1, {own[0]}}.packet());
     alice.expectNothingPending();
-    EXPECT_EQ(counters().tableEventsRefused.load(), refusedBefore + 1);
+    EXPECT_EQ(counters().tableEventsRefused.load(), refusedBefore + refused.size() + 1);
     EXPECT_TRUE(log.mentions("seat 0: play refused (does not beat the table)"));
     EXPECT_TRUE(log.mentions("seat 0: play refused (cards not held)"));
     EXPECT_TRUE(log.mentions("seat 0 sent a play for seat 1; dropped"));
@@ -273,6 +277,32 @@ TEST_F(BigTwoTableServiceTest, APersonAndThreeBotsPlayAWholeHand) {
     // Her exit between hands (or booked until the next one ends) frees her seat; the bots go.
     leaveAndWaitForTheLobby(alice, hands);
     ASSERT_TRUE(skipTo<LobbyDelRoom>(alice));
+    expectTableSettled(roomId, before);
+}
+
+// Her money goes elsewhere (a transfer of her own) while she plays: she loses the hand and pays
+// what her balance still holds, the bots are paid in one transaction all the same, and when
+// they leave the table's account is empty and no chip is lost.
+TEST_F(BigTwoTableServiceTest, ALoserWhoseBalanceMovedAwayPaysWhatItHolds) {
+    engine::testing::LogCapture log;
+    startServer();
+    const TestPlayer alice = logOn("alice1");
+    const std::int64_t before = everyone(0);
+    const std::uint32_t roomId = makeTable(alice);
+    BotHands hands(alice, 0);
+    ASSERT_TRUE(
+        skipTo<BigTwoDealCard>(alice, {}, [&](const CPacket& p) { hands.brain().receive(p); }));
+    moveMoney(LedgerAccount::player(alice.userId, BalanceKind::Money),
+              LedgerAccount::player(userIdOf("bobby1"), BalanceKind::Money), kStartMoney - 1);
+    hands.answer();  // her turn-ready, held back until her money had gone
+
+    const auto result = hands.playHand();
+    ASSERT_TRUE(result);
+    ASSERT_NE(result->winnerSeat, 0) << "the seed lets her win";
+    EXPECT_EQ(moneyOf(alice.userId), 0);
+    EXPECT_TRUE(log.mentions("holds 1 of the"));
+    EXPECT_FALSE(log.mentions("refused the table's money"));
+    leaveAndWaitForTheLobby(alice, hands);
     expectTableSettled(roomId, before);
 }
 
@@ -382,6 +412,23 @@ TEST_F(BigTwoTableServiceTest, ADisconnectedPlayerPlaysOnByTheTimeoutRule) {
     EXPECT_TRUE(eventually([&] { return moneyOf(userIdOf("bobby1")) == bobNow; }));
     leaveAndWaitForTheLobby(alice, hands);
     expectTableSettled(roomId, before);
+}
+
+// The only person at the table goes in the middle of a hand: the bots play it out with her
+// seat playing by the timeout rule, the hand is settled, and then everyone leaves and the bots
+// take their money home.
+TEST_F(BigTwoTableServiceTest, WhenTheOnlyPersonDropsTheBotsFinishTheHandAndGo) {
+    startServer();
+    TestPlayer alice = logOn("alice1");
+    const std::int64_t before = everyone(0);
+    const std::uint32_t roomId = makeTable(alice);
+    ASSERT_TRUE(skipTo<BigTwoDealCard>(alice));
+    alice.client.reset();
+
+    EXPECT_TRUE(eventually([&] { return moneyOf(userIdOf("alice1")) != kStartMoney; }))
+        << "the hand was never settled";
+    expectTableSettled(roomId, before);
+    EXPECT_EQ(counters().handsSettled.load(), 1u);
 }
 
 // Bob sits down while Alice and two bots play: he gets the hand as it stands, every hand face

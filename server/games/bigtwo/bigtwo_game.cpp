@@ -412,6 +412,7 @@ void BigTwoGame::clearTable(Outbox& out) {
 
 void BigTwoGame::refuse(int seat, const char* why, Outbox& out) {
     engine::log("bigtwo: game %d, seat %d: play refused (%s)", gameNumber_, seat, why);
+    out.refused = why;
     if (phase_ == Phase::Playing && seat == turn_) {
         // The table hid its buttons when it sent the play; the turn is still the seat's.
         out.messages.emplace_back(

@@ -195,6 +195,7 @@ TEST_F(BigTwoGameTest, RefusedPlaysLeaveTheGameUndisturbed) {
         EXPECT_EQ(game().handOf(c.seat), hand) << c.name;
         EXPECT_EQ(game().table().cards, before.cards) << c.name;
         EXPECT_TRUE(out.money.empty()) << c.name;
+        EXPECT_FALSE(out.refused.empty()) << c.name;
         for (int s = 0; s < 4; ++s) {
             EXPECT_TRUE(table_.received<BigTwoDownCard>(s).empty()) << c.name;
             const bool again = c.turnComesBack && s == c.seat;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -41,6 +42,9 @@ struct Outbox {
     // The time until the table wants a timer event; nothing: no timer. Each outbox replaces
     // the timer of the one before.
     std::optional<Duration> nextTimer;
+    // Why a play or pass was refused (it changed nothing but the seat's turn message); empty
+    // when the event was taken.
+    std::string_view refused;
 };
 
 }  // namespace pelora::server::bigtwo
