@@ -4,6 +4,7 @@
 #include <boost/asio/write.hpp>
 
 #include "net/logon_proof.h"
+#include "net/messages/bigtwo_messages.h"
 #include "net/messages/game_kinds.h"
 #include "net/messages/holdem_messages.h"
 #include "net/messages/lobby_messages.h"
@@ -11,6 +12,7 @@
 #include "net/messages/room_messages.h"
 #include "net/messages/table_messages.h"
 #include "net/opcodes.h"
+#include "server/core/clock.h"
 
 namespace pelora::load {
 
@@ -165,7 +167,10 @@ void LoadClient::handle(CPacket& packet) {
             onLobbyListEnd();
             break;
         case OP_SC_QUICK_JOIN_NO_ROOM:
-            send(MakeRoomRequest{.title = "load", .maxPlayers = kHoldemSeatCount}.packet());
+            send(MakeRoomRequest{
+                .title = "load",
+                .maxPlayers = static_cast<std::uint16_t>(seatCountOfGameKind(setup_.gameKind))}
+                     .packet());
             break;
         case OP_SC_JOIN_ROOM:
             onJoinReply(packet);
@@ -179,6 +184,18 @@ void LoadClient::handle(CPacket& packet) {
         case OP_SC_ROOM_USER_LEAVE:
             onUserLeave(packet);
             break;
+        default:
+            if (setup_.gameKind == kGameBigTwo) {
+                handleBigTwo(packet);
+            } else {
+                handleHoldem(packet);
+            }
+            break;
+    }
+}
+
+void LoadClient::handleHoldem(CPacket& packet) {
+    switch (packet.opcode()) {
         case OP_SC_ROOM_START_ROUND:
         case OP_SC_HOLDEM_BET_ROUND_END:
             play_.clearBets();
@@ -220,7 +237,7 @@ void LoadClient::onLogonReply(CPacket& packet) {
         return;
     }
     phase_ = Phase::InLobby;
-    send(ChangeGameRequest{kGameHoldem, kChannelSilver}.packet());
+    send(ChangeGameRequest{setup_.gameKind, kChannelSilver}.packet());
 }
 
 void LoadClient::onLobbyListEnd() {
@@ -228,6 +245,7 @@ void LoadClient::onLobbyListEnd() {
     if (phase_ == Phase::Seated) {
         phase_ = Phase::InLobby;
         seat_.reset();
+        bigTwo_.reset();
     }
     if (phase_ == Phase::InLobby) {
         quickJoin();
@@ -279,6 +297,10 @@ void LoadClient::onUserList(CPacket& packet) {
             seat_ = user.seat;
         }
     }
+    if (seat_ && setup_.gameKind == kGameBigTwo && (!bigTwo_ || bigTwo_->seat() != *seat_)) {
+        bigTwo_ = std::make_unique<server::bots::BigTwoBot>(*seat_, std::chrono::milliseconds(0),
+                                                            server::systemClock());
+    }
     if (seat_ && !countedSeated_) {
         countedSeated_ = true;
         counters_.seated.fetch_add(1, std::memory_order_relaxed);
@@ -289,6 +311,7 @@ void LoadClient::onUserLeave(CPacket& packet) {
     const auto leave = RoomUserLeave::read(packet);
     if (leave && leave->userId == userId_) {
         seat_.reset();
+        bigTwo_.reset();
     }
 }
 
@@ -340,6 +363,42 @@ void LoadClient::onResult(CPacket& packet) {
         ++stats_.resultsSeen;
         stats_.hands.insert(std::uint64_t{roomId_} << 32 |
                             static_cast<std::uint32_t>(result->gameNumber));
+    }
+}
+
+void LoadClient::handleBigTwo(CPacket& packet) {
+    if (!bigTwo_ || !seat_) {
+        return;
+    }
+    bigTwo_->receive(packet);
+    if (packet.opcode() == OP_SC_ROOM_DOWN_CARD) {
+        const auto play = BigTwoDownCard::read(packet);
+        if (play && play->seat == *seat_ && actionSentAt_) {
+            stats_.actionLatency.add(
+                std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - *actionSentAt_)
+                    .count());
+            actionSentAt_.reset();
+            counters_.actions.fetch_add(1, std::memory_order_relaxed);
+        }
+    } else if (packet.opcode() == OP_SC_ROOM_RESULT) {
+        const auto result = BigTwoResult::read(packet);
+        if (result && counters_.measuring.load(std::memory_order_relaxed)) {
+            ++stats_.resultsSeen;
+            ++stats_.bigTwoResultsSeen;
+            stats_.hands.insert(std::uint64_t{roomId_} << 32 |
+                                static_cast<std::uint32_t>(result->gameNumber));
+        }
+    }
+    sendBigTwoAnswer();
+}
+
+// The bot thinks no time, so its answer to a message is due at once.
+void LoadClient::sendBigTwoAnswer() {
+    if (auto answer = bigTwo_->takeAnswer()) {
+        if (answer->opcode() == OP_CS_BIGTWO_DOWN_CARD) {
+            actionSentAt_ = Clock::now();
+        }
+        send(*answer);
     }
 }
 

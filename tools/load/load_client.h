@@ -19,6 +19,7 @@
 
 #include "net/frame.h"
 #include "net/packet.h"
+#include "server/bots/bigtwo_bot.h"
 #include "tools/load/holdem_play.h"
 #include "tools/load/load_stats.h"
 
@@ -31,6 +32,7 @@ struct ClientSetup {
     std::string password;
     std::chrono::steady_clock::time_point runStart;
     bool logonOnly = false;
+    std::int32_t gameKind = 6;  // Hold'em; 7 plays Big Two
 };
 
 class LoadClient : public std::enable_shared_from_this<LoadClient> {
@@ -52,6 +54,7 @@ private:
     void fail(const std::string& kind);
 
     void handle(CPacket& packet);
+    void handleHoldem(CPacket& packet);
     void onChallenge(CPacket& packet);
     void onLogonReply(CPacket& packet);
     void onLobbyListEnd();
@@ -62,6 +65,9 @@ private:
     void onTurn(CPacket& packet);
     void onBet(CPacket& packet);
     void onResult(CPacket& packet);
+    // Big Two: the server's own bot plays the seat, through the seat's messages alone.
+    void handleBigTwo(CPacket& packet);
+    void sendBigTwoAnswer();
     void quickJoin();
 
     boost::asio::io_context& io_;
@@ -82,6 +88,7 @@ private:
     std::uint32_t roomId_ = 0;
     std::optional<int> seat_;
     HoldemPlay play_;
+    std::unique_ptr<server::bots::BigTwoBot> bigTwo_;
     // The bet request waiting for the server's news of it.
     std::optional<std::chrono::steady_clock::time_point> actionSentAt_;
 };

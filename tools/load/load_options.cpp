@@ -8,13 +8,14 @@ namespace pelora::load {
 const char* const kLoadUsage =
     "usage: pelora-load --port N --password-file FILE [--clients N] [--threads N]\n"
     "                   [--ramp SECONDS] [--duration SECONDS] [--id-prefix TEXT]\n"
-    "                   [--db PATH] [--server-pid PID]\n"
+    "                   [--db PATH] [--server-pid PID] [--bigtwo PERCENT]\n"
     "                   [--edition N] [--settings FILE] [--logon-only]\n"
     "\n"
     "Logs N protocol clients on to the local server at 127.0.0.1:N (accounts <prefix>1 ..\n"
     "<prefix>N, one password read from FILE), starting them evenly over the ramp, seats them at\n"
     "tables and plays until the duration after the ramp is over, then prints the report.\n"
     "--db makes the accounts that are missing in the server's database first.\n"
+    "--bigtwo sends that percent of the clients to Big Two tables, the rest to Hold'em.\n"
     "--server-pid adds the server's memory and CPU to the report.\n"
     "--logon-only stops each client after its logon (it stays connected): the logon storm.\n";
 
@@ -57,6 +58,9 @@ std::optional<LoadUsageError> take(LoadOptions& o, const std::string& option,
     }
     if (option == "--threads") {
         return intIn(option, value, 1, kMaxThreads, o.threads);
+    }
+    if (option == "--bigtwo") {
+        return intIn(option, value, 0, 100, o.bigTwoPercent);
     }
     if (option == "--edition") {
         return intIn(option, value, 0, 100, o.edition);

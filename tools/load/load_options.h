@@ -23,6 +23,8 @@ struct LoadOptions {
     std::string databasePath;
     int edition = PELORA_EDITION;
     std::string settingsPath = PELORA_RESOURCE_DIR "/editions.json";
+    // Percent of the clients that play Big Two; the rest play Hold'em.
+    int bigTwoPercent = 0;
     // Stop each client after its logon (it stays connected and pings): the logon storm alone.
     bool logonOnly = false;
     // The server's process, for its memory and CPU in the report.

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "net/messages/game_kinds.h"
 #include "tools/load/load_accounts.h"
 #include "tools/load/load_client.h"
 
@@ -65,13 +66,21 @@ private:
         });
     }
 
+    // Spread evenly: client i plays Big Two when the running share of Big Two players steps up
+    // at i, so any count of clients gets the asked percent, rounded down.
+    bool playsBigTwo(int index) const {
+        const int percent = options_.bigTwoPercent;
+        return (index + 1) * percent / 100 > index * percent / 100;
+    }
+
     void startClient(int index) {
         ClientSetup setup{.port = options_.port,
                           .key = key_,
                           .loginId = loadLoginId(options_.idPrefix, index + 1),
                           .password = password_,
                           .runStart = runStart_,
-                          .logonOnly = options_.logonOnly};
+                          .logonOnly = options_.logonOnly,
+                          .gameKind = playsBigTwo(index) ? kGameBigTwo : kGameHoldem};
         auto client = std::make_shared<LoadClient>(io_, std::move(setup), stats_, counters_);
         clients_.push_back(client);
         client->start();
@@ -139,8 +148,10 @@ void LoadReport::print(std::ostream& out) const {
                   connected, loggedOn, lastLogonSeconds, seated);
     out << line;
     std::snprintf(line, sizeof line,
-                  "hands: %zu in the window (%.1f a second), %" PRIu64 " results seen by players\n",
-                  totals.hands.size(), handsPerSecond, totals.resultsSeen);
+                  "hands: %zu in the window (%.1f a second), %" PRIu64
+                  " results seen by players (%" PRIu64 " at Big Two)\n",
+                  totals.hands.size(), handsPerSecond, totals.resultsSeen,
+                  totals.bigTwoResultsSeen);
     out << line;
     std::snprintf(line, sizeof line,
                   "actions: %" PRIu64

@@ -9,6 +9,7 @@ void ThreadStats::merge(const ThreadStats& other) {
     }
     hands.insert(other.hands.begin(), other.hands.end());
     resultsSeen += other.resultsSeen;
+    bigTwoResultsSeen += other.bigTwoResultsSeen;
 }
 
 }  // namespace pelora::load

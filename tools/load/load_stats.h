@@ -20,6 +20,7 @@ struct ThreadStats {
     // the table sees the same hand, so a set counts it once.
     std::unordered_set<std::uint64_t> hands;
     std::uint64_t resultsSeen = 0;
+    std::uint64_t bigTwoResultsSeen = 0;
 
     void error(const std::string& kind) { ++errors[kind]; }
     void merge(const ThreadStats& other);

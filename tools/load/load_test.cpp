@@ -17,13 +17,14 @@ namespace {
 TEST(LoadOptions, TheLoadStaysOnLoopbackAndWithinBounds) {
     const auto ok =
         parseLoadCommandLine({"--port", "4000", "--password-file", "pw", "--clients", "20000",
-                              "--threads", "8", "--logon-only", "--ramp", "0.5"});
+                              "--threads", "8", "--logon-only", "--ramp", "0.5", "--bigtwo", "30"});
     const auto* options = std::get_if<LoadOptions>(&ok);
     ASSERT_NE(options, nullptr);
     EXPECT_EQ(options->clients, 20000);
     EXPECT_EQ(options->threads, 8);
     EXPECT_DOUBLE_EQ(options->rampSeconds, 0.5);
     EXPECT_TRUE(options->logonOnly);
+    EXPECT_EQ(options->bigTwoPercent, 30);
 
     const std::vector<std::vector<std::string>> refused = {
         {"--password-file", "pw"},
@@ -125,6 +126,41 @@ TEST_F(LoadRunTest, ClientsLogOnSitDownAndPlayHands) {
     EXPECT_GT(report.totals.hands.size(), 0u);
     EXPECT_GT(report.totals.actionLatency.count(), 0u);
     EXPECT_EQ(report.errorCount(), 0u);
+    for (const auto& [kind, count] : report.totals.errors) {
+        ADD_FAILURE() << kind << ": " << count;
+    }
+    EXPECT_EQ(report.totals.bigTwoResultsSeen, 0u);
+}
+
+// Half the clients play Big Two: four of them fill a table with the server's Big Two dealer,
+// the server's own bot deciding for each seat, and hands of both games are played.
+TEST_F(LoadRunTest, AMixOfBigTwoAndHoldemPlaysBothGames) {
+    constexpr int kClients = 8;
+    const std::string password = "load-pass-2";
+    ASSERT_EQ(ensureLoadAccounts(config_.databasePath, "mix", kClients, password), "");
+    config_.tables.holdemDealer = true;
+    config_.tables.bigTwoDealer = true;
+    config_.logonThrottle.trustedAddresses = {"127.0.0.1"};
+    auto& holdem = config_.tables.holdem;
+    holdem.dealPause = holdem.boardPause = holdem.showdownPause = std::chrono::milliseconds(20);
+    holdem.resultPause = holdem.nextHandPause = std::chrono::milliseconds(20);
+    auto& bigTwo = config_.tables.bigTwo;
+    bigTwo.startDelay = bigTwo.resultPause = std::chrono::milliseconds(20);
+    startServer();
+
+    LoadOptions options;
+    options.port = server_->port();
+    options.clients = kClients;
+    options.threads = 2;
+    options.idPrefix = "mix";
+    options.bigTwoPercent = 50;
+    options.rampSeconds = 0.2;
+    options.durationSeconds = 3;
+    const LoadReport report = runLoad(options, config_.scrambler, password, nullptr);
+
+    EXPECT_EQ(report.seated, kClients);
+    EXPECT_GT(report.totals.bigTwoResultsSeen, 0u);
+    EXPECT_GT(report.totals.resultsSeen, report.totals.bigTwoResultsSeen);
     for (const auto& [kind, count] : report.totals.errors) {
         ADD_FAILURE() << kind << ": " << count;
     }
