@@ -29,6 +29,7 @@ GameServer::GameServer(ServerConfig config, std::unique_ptr<AccountStore> store,
       lobby_(config_, *store_, counters_, clock, jackpots_),
       economy_(config_, *store_, counters_, clock),
       tables_(config_.tables, config_.edition, *store_, counters_, clock, random, io_),
+      tournaments_(config_.tournaments, config_.edition, *store_, counters_, clock, random, io_),
       router_(counters_) {
     router_.add(logon_, LogonService::routes());
     router_.add(account_, AccountService::routes());
@@ -38,6 +39,10 @@ GameServer::GameServer(ServerConfig config, std::unique_ptr<AccountStore> store,
     dealers_.add(tables_);
     lobby_.connect(dealers_);
     tables_.connect(lobby_);
+    router_.add(tournaments_, TournamentService::routes());
+    dealers_.add(tournaments_);
+    tables_.passOn(tournaments_);
+    tournaments_.connect(lobby_);
     logon_.setLogonEndedHandler([this](Session& session) { lobby_.forget(session); });
     lobby_.seedDemoTables();
 
@@ -93,6 +98,7 @@ void GameServer::closeEverything() {
     deadlineTimer_.cancel();
     jackpotTimer_.cancel();
     tables_.stop();
+    tournaments_.stop();
     if (signals_) {
         signals_->cancel(ignored);
     }

@@ -27,6 +27,7 @@
 #include "server/session/router.h"
 #include "server/session/session.h"
 #include "server/store/account_store.h"
+#include "server/tournament/tournament_service.h"
 
 namespace pelora::server {
 
@@ -99,6 +100,7 @@ private:
     EconomyService economy_;
     TableService tables_;
     DealerDesk dealers_;
+    TournamentService tournaments_;
     Router router_;
 };
 

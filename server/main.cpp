@@ -120,7 +120,10 @@ int runServe(const server::ServeCommand& command) {
     config.requiredClientVersion = edition->requiredClientVersion;
     config.scrambler = edition->scrambler;
     config.lobby.chatOperators = command.chatOperators;
+    // The demo schedule: a multi-table tournament every few minutes.
+    config.tournaments.demoEvery = std::chrono::minutes(4);
     if (command.noDemo) {
+        config.tournaments.demoEvery = std::chrono::milliseconds(0);
         config.lobby.demoTablesPerLobby = 0;
         config.economy.jackpotDripInterval = std::chrono::milliseconds(0);
     }

@@ -13,6 +13,7 @@
 #include "net/messages/lobby_messages.h"
 #include "net/messages/logon_messages.h"
 #include "net/messages/room_messages.h"
+#include "net/messages/tournament_messages.h"
 #include "net/opcodes.h"
 
 namespace {
@@ -159,6 +160,13 @@ constexpr auto kEntries = std::to_array<Entry>({
     entry<BigTwoOpenHands>(),
     entry<BigTwoResult>(),
     entry<BigTwoTableState>(),
+    entry<TournamentListRequest>(),
+    entry<TournamentList>(),
+    entry<TournamentUpdate>(),
+    entry<TournamentAction>(),
+    entry<TournamentRegister>(),
+    entry<TournamentStateQuery>(),
+    entry<TournamentStateReply>(),
 });
 
 const Entry* find(uint16_t opcode) {
