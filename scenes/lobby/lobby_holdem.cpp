@@ -199,9 +199,7 @@ bool CLobby_Holdem::init() {
 
 void CLobby_Holdem::buildRoomPages() {
     if (!isCashChannel()) {
-        // The tournament channels have their own pages; until they are built the view is empty.
-        m_RoomPages->removeAllPages();
-        m_CurRoomPage = 0;
+        enterTournamentChannel();
         return;
     }
     auto page = m_Root->findAs<engine::ui::Widget>(makeRoomTemplateOf(g_GameMain->m_GameKind));
@@ -355,9 +353,13 @@ void CLobby_Holdem::Set_MailCount() {
     m_MarkNewMail->setVisible(!g_GameMain->m_MailList.empty());
 }
 
-void CLobby_Holdem::update(float /*dt*/) {
+void CLobby_Holdem::update(float dt) {
     if (g_GameMain == nullptr || !m_Jackpot) {
         return;
+    }
+    m_TournamentClock += dt;
+    if (isTournamentChannel()) {
+        updateTournamentClocks();
     }
     updateJackpot(m_Jackpot.get(),
                   jackpotValueOf(g_GameMain->m_GameValues, g_GameMain->m_GameKind));
@@ -602,7 +604,13 @@ void CLobby_Holdem::DeleteRoom(uint32_t roomId) {
     if (it == m_Rooms.end()) {
         return;
     }
+    const int32_t stakeIndex = (*it)->stakeIndex;
     m_Rooms.erase(it);
+    if (isSitAndGoChannel()) {
+        // The level's page stays for its next table; until then it offers nothing to join.
+        updatedSnGInfo(stakeIndex);
+        return;
+    }
     if (m_SelectedRoomId == roomId) {
         m_SelectedRoomId = 0;
     }
@@ -616,6 +624,9 @@ void CLobby_Holdem::UpdateEnterState() {
     const int64_t money = balance();
     for (const auto& room : m_Rooms) {
         room->UpdateEnterState(money);
+        if (isSitAndGoChannel()) {
+            updatedSnGInfo(room->stakeIndex);
+        }
     }
     if (isCashChannel() && m_RoomPages->getCurrentPageIndex() > 0) {
         const uint32_t roomId = roomIdOfPage(m_RoomPages->getCurrentPageIndex());
