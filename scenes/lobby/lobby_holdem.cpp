@@ -250,6 +250,9 @@ void CLobby_Holdem::showBalance() {
             m_Money->setString(toStringWithComma(g_GameMain->My_Infomation.silver));
             break;
         case kChannelMoney:
+        case kChannelSitAndGo:
+        case kChannelTournament:
+            // Buy-ins and prizes are money.
             m_Money->setString(toStringWithComma(g_GameMain->My_Infomation.money));
             break;
         default:
@@ -274,6 +277,15 @@ void CLobby_Holdem::showGameAndChannel() {
     } else if (channel == kChannelMoney) {
         setVisibleAt(*m_TopCover, "channel_0", false);
         setVisibleAt(*m_BottomCover, "icon_silver", false);
+    } else {
+        // The tournament channels are paid in money and have no stakes to pick or tables to
+        // quick-join: their pages carry their own buttons.
+        setVisibleAt(*m_TopCover, "channel_0", false);
+        setVisibleAt(*m_TopCover, "channel_1", false);
+        setVisibleAt(*m_BottomCover, "icon_silver", false);
+        setVisibleAt(*m_BottomCover, "Panel_BetKind", false);
+        setVisibleAt(*m_BottomCover, "left_sroll", false);
+        setVisibleAt(*m_BottomCover, "right_scroll", false);
     }
     static constexpr struct {
         int32_t gameKind;

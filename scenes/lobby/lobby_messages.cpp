@@ -102,7 +102,7 @@ void CLobby_Holdem::On_UserInfo(CPacket& packet) {
     me.extraValue1 = info->unused1;
     me.extraValue2 = info->unused2;
     me.silver = info->silver;
-    if (g_GameMain->m_Channel == kChannelMoney) {
+    if (g_GameMain->m_Channel != kChannelSilver) {  // money: the cash and tournament channels
         m_Money->setString(toStringWithComma(me.money));
     }
 }
@@ -256,7 +256,7 @@ void CLobby_Holdem::On_UserMoney(CPacket& packet) {
     }
     if (reply->result == 0) {
         g_GameMain->My_Infomation.money = reply->money;
-        if (g_GameMain->m_Channel == kChannelMoney) {
+        if (g_GameMain->m_Channel != kChannelSilver) {  // money: the cash and tournament channels
             m_Money->setString(toStringWithComma(reply->money));
         }
         g_GameMain->SetShopMoney();

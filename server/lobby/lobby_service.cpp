@@ -572,8 +572,8 @@ Session* LobbyService::sessionOfUser(std::uint32_t userId) {
 
 // --- rooms of the dealers -------------------------------------------------------------------
 
-Room* LobbyService::openRoom(RoomTerms terms, bool listed) {
-    Room& room = rooms_.create(std::move(terms));
+Room* LobbyService::openRoom(const RoomTerms& terms, bool listed) {
+    Room& room = rooms_.create(terms);
     if (listed) {
         sendToLobby(rooms_.lobbyOf(room), LobbyAddRoom{{lobbyRecordOf(room)}}.packet());
     } else {

@@ -53,7 +53,7 @@ public:
     void sendToSeat(const Room& room, int seat, const CPacket& packet) override;
     std::optional<int> seatBot(Room& room, SeatedPlayer bot) override;
     void seatFreed(std::uint32_t roomId, std::uint32_t userId) override;
-    Room* openRoom(RoomTerms terms, bool listed) override;
+    Room* openRoom(const RoomTerms& terms, bool listed) override;
     void unlistRoom(std::uint32_t roomId) override;
     std::optional<int> seatPerson(std::uint64_t sessionId, Room& room, std::int64_t chips) override;
     void sendToLobby(std::int32_t gameKind, std::int32_t channel, const CPacket& packet) override;

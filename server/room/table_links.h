@@ -43,7 +43,7 @@ public:
     // lobby when he asked to leave) follow. The room may be gone when this returns.
     virtual void seatFreed(std::uint32_t roomId, std::uint32_t userId) = 0;
     // A room the dealer opens itself (a tournament table), listed in its lobby or not.
-    virtual Room* openRoom(RoomTerms /*terms*/, bool /*listed*/) { return nullptr; }
+    virtual Room* openRoom(const RoomTerms& /*terms*/, bool /*listed*/) { return nullptr; }
     // The room leaves its lobby's list (the lobby is told it is gone) and stays.
     virtual void unlistRoom(std::uint32_t /*roomId*/) {}
     // Seats the player of that session at the room as a join would (the join reply, the user

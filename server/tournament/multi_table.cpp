@@ -291,6 +291,7 @@ void MultiTableDesk::start(std::int32_t id) {
     t->prizes = tournament::payouts(t->buyIn * n, n);
     const int tableCount = (n + kHoldemSeatCount - 1) / kHoldemSeatCount;
     std::vector<std::uint32_t> rooms;
+    rooms.reserve(static_cast<std::size_t>(tableCount));
     for (int i = 0; i < tableCount; ++i) {
         rooms.push_back(openTable(*t));
     }
@@ -329,7 +330,7 @@ std::uint32_t MultiTableDesk::openTable(Tournament& t) {
     terms.maxPlayers = static_cast<std::uint16_t>(kHoldemSeatCount);
     terms.stakeMoney = getRoomStakeMoney(kGameHoldem, settings_.scheduledLevel, edition_);
     terms.title = "tournament " + std::to_string(t.id);
-    Room* room = seats_->openRoom(std::move(terms), false);
+    Room* room = seats_->openRoom(terms, false);
     if (room == nullptr) {
         return 0;
     }

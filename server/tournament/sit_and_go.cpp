@@ -83,7 +83,7 @@ void SitAndGoDesk::openTable(int level) {
     // The stake only names the level in the lobby's list; the blinds are the tournament's.
     terms.stakeMoney = getRoomStakeMoney(kGameHoldem, level, edition_);
     terms.title = "sit-and-go " + std::to_string(level + 1);
-    Room* room = seats_->openRoom(std::move(terms), true);
+    Room* room = seats_->openRoom(terms, true);
     if (room == nullptr) {
         return;
     }

@@ -72,6 +72,7 @@ std::vector<std::int64_t> payouts(std::int64_t pool, int entrants) {
         percents.resize(static_cast<std::size_t>(entrants));
     }
     std::vector<std::int64_t> prizes;
+    prizes.reserve(percents.size());
     for (const int percent : percents) {
         prizes.push_back(pool / 100 * percent + pool % 100 * percent / 100);
     }

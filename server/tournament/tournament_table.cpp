@@ -29,8 +29,9 @@ TournamentTable::TournamentTable(std::uint32_t roomId, const holdem::HoldemSetti
     }
 }
 
+// The timers cancel themselves as they go; their handlers find the table gone.
 TournamentTable::~TournamentTable() {
-    stop();
+    *alive_ = false;
 }
 
 void TournamentTable::stop() {
