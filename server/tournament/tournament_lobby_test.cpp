@@ -79,6 +79,9 @@ TEST_F(TournamentLobbyTest, ARegisteredPlayerIsSeatedAtTheStartAndPaidByPlace) {
     const auto registered = nextOf<TournamentRegister>(ann);
     ASSERT_TRUE(registered);
     EXPECT_TRUE(registered->registered);
+    const auto money = nextOf<UserMoney>(ann);
+    ASSERT_TRUE(money) << "the lobby's bar hears of the entry";
+    EXPECT_EQ(money->money, 1'000'000 - 55'000);
     ann.send(TournamentStateQuery{}.packet());
     const auto state = nextOf<TournamentStateReply>(ann);
     ASSERT_TRUE(state);

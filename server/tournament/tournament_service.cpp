@@ -2,6 +2,7 @@
 
 #include "engine/base/log.h"
 #include "net/messages/game_kinds.h"
+#include "net/messages/lobby_messages.h"
 #include "server/session/reply.h"
 
 namespace pelora::server {
@@ -118,6 +119,11 @@ void TournamentService::onAction(Session& session, const TournamentAction& reque
     const TournamentRegister answer =
         multiTable_.act(state.userId, session.id(), account->nickname, request.tournamentId);
     reply(session, answer.packet(), serverCounters_);
+    // A registration or a withdrawal moved his money: the lobby's bar shows the new balance.
+    if (const auto after = store_.findByUserId(state.userId);
+        after && after->money != account->money) {
+        reply(session, UserMoney{.result = 0, .money = after->money}.packet(), serverCounters_);
+    }
 }
 
 void TournamentService::onStateQuery(Session& session, const TournamentStateQuery&) {
