@@ -42,6 +42,19 @@ protected:
         return dynamic_cast<CRoom_Holdem*>(client_->main().GetCurrentScene());
     }
 
+    int64_t sumOf(const char* reason) {
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open(config_.databasePath.c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* sum = nullptr;
+        sqlite3_prepare_v2(db, "SELECT COALESCE(SUM(amount), 0) FROM ledger WHERE reason = ?1", -1,
+                           &sum, nullptr);
+        sqlite3_bind_text(sum, 1, reason, -1, SQLITE_STATIC);
+        const int64_t total = sqlite3_step(sum) == SQLITE_ROW ? sqlite3_column_int64(sum, 0) : -1;
+        sqlite3_finalize(sum);
+        sqlite3_close(db);
+        return total;
+    }
+
     // The sum of the ledger's rows of `reason` paid to the player.
     int64_t paidTo(uint32_t userId, const char* reason) {
         sqlite3* db = nullptr;
@@ -120,6 +133,13 @@ TEST_F(SitAndGoRealServerE2E, ThePlayerJoinsPlaysToTheEndAndGetsHisPrize) {
         << prize << ")\n"
         << client().describe();
     EXPECT_EQ(paidTo(0, "tournament fee"), 0) << "fees go to the house, not to a player";
+
+    // The bots play the table out: every chip of the nine buy-ins comes out as a prize.
+    ASSERT_TRUE(
+        client().advanceUntil([&] { return sumOf("tournament prize") == 9 * 50'000; }, 60 * 300))
+        << "prizes so far " << sumOf("tournament prize");
+    EXPECT_EQ(sumOf("tournament buy-in"), 9 * 50'000);
+    EXPECT_EQ(sumOf("tournament fee"), 5'000) << "the player's fee; bots pay none";
 }
 
 }  // namespace
