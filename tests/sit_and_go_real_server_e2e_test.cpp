@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "app/game_main.h"
 #include "app/scene_ids.h"
@@ -135,9 +137,13 @@ TEST_F(SitAndGoRealServerE2E, ThePlayerJoinsPlaysToTheEndAndGetsHisPrize) {
     EXPECT_EQ(paidTo(0, "tournament fee"), 0) << "fees go to the house, not to a player";
 
     // The bots play the table out: every chip of the nine buy-ins comes out as a prize.
-    ASSERT_TRUE(
-        client().advanceUntil([&] { return sumOf("tournament prize") == 9 * 50'000; }, 60 * 300))
-        << "prizes so far " << sumOf("tournament prize");
+    // Bots alone need no frames of the client, only time (bounded, for slow sanitizer builds).
+    const auto deadline = std::chrono::steady_clock::now() + 180s;
+    while (sumOf("tournament prize") < 9 * 50'000 && std::chrono::steady_clock::now() < deadline) {
+        client().advance(1);
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_EQ(sumOf("tournament prize"), 9 * 50'000);
     EXPECT_EQ(sumOf("tournament buy-in"), 9 * 50'000);
     EXPECT_EQ(sumOf("tournament fee"), 5'000) << "the player's fee; bots pay none";
 }
