@@ -458,6 +458,11 @@ void MultiTableDesk::seated(Room& room, int seat) {
 void MultiTableDesk::leaving(Room& room, int seat, bool asked) {
     Tournament* t = tournamentOfRoom(room.id());
     TournamentTable* table = t != nullptr ? t->table(room.id()) : nullptr;
+    if (table != nullptr && !asked) {
+        // A lost connection is not a withdrawal: the seat plays on as away (its turns time
+        // out) and "play" seats him again.
+        return;
+    }
     if (table != nullptr) {
         table->leave(seat, asked);
     } else if (const auto& player = room.seats().at(static_cast<std::size_t>(seat))) {

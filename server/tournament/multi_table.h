@@ -9,7 +9,8 @@
 // shows is pushed to everyone in the channel-3 lobby.
 //
 // A registered player who is in a lobby when the tournament starts (or when he is moved) is
-// taken to his table; one who is not plays as away: his turns time out.
+// taken to his table; one who is not, or whose connection is lost, plays as away: his turns
+// time out until "play" seats him again. The exit button leaves the tournament.
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/steady_timer.hpp>

@@ -141,6 +141,9 @@ void SitAndGoDesk::leaving(Room& room, int seat, bool asked) {
     }
     const std::uint32_t userId = player->userId;
     if (game->started) {
+        if (game->table && !game->over && !asked) {
+            return;  // a lost connection plays on as away: his turns time out
+        }
         if (game->table && !game->over) {
             game->table->leave(seat, asked);
         } else {

@@ -4,7 +4,8 @@
 // are filled (bots take the free ones a while after the first player sat down), the blinds
 // rise on a clock, players are knocked out until one holds every chip, and the paid places get
 // their prizes from the pool as they are decided. When a table starts, the level gets a new
-// open one. Runs on the io_context thread like every service; no locks.
+// open one. A player whose connection is lost plays on as away (his turns time out); the exit
+// button leaves the tournament. Runs on the io_context thread like every service; no locks.
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/steady_timer.hpp>

@@ -123,5 +123,40 @@ TEST_F(TournamentLobbyTest, ARegisteredPlayerIsSeatedAtTheStartAndPaidByPlace) {
     EXPECT_EQ(moneyOf(ann.userId), 1'000'000 - 55'000 + prize);
 }
 
+// A lost connection is not a withdrawal: he is still in, and "play" takes him back to his
+// table with his chips.
+TEST_F(TournamentLobbyTest, APlayerWhoseConnectionIsLostPlaysOnAndComesBack) {
+    config_.tournaments.blindLevel = std::chrono::minutes(10);  // a long tournament
+    addAccount("ann01", "Ann", kPassword);
+    setBalance(userIdOf("ann01"), BalanceKind::Money, 1'000'000);
+    startServer();
+    std::int32_t id = 0;
+    {
+        const testing::TestPlayer ann = logOn("ann01");
+        enterLobby(ann, 6, kChannelTournament);
+        ann.send(TournamentListRequest{kChannelTournament}.packet());
+        const auto list = nextOf<TournamentList>(ann);
+        ASSERT_TRUE(list && list->tournaments.size() == 1u);
+        id = list->tournaments[0].tournamentId;
+        ann.send(TournamentAction{id}.packet());
+        ASSERT_TRUE(nextOf<TournamentRegister>(ann));
+        ASSERT_TRUE(nextOf<JoinRoomReply>(ann, 400)) << "not seated at the start";
+    }  // the connection goes
+
+    const testing::TestPlayer again = logOn("ann01");
+    enterLobby(again, 6, kChannelTournament);
+    again.send(TournamentStateQuery{}.packet());
+    const auto state = nextOf<TournamentStateReply>(again);
+    ASSERT_TRUE(state);
+    EXPECT_TRUE(state->registered);
+    EXPECT_FALSE(state->blocked) << "still in the tournament";
+    EXPECT_EQ(state->tournamentId, id);
+
+    again.send(TournamentAction{id}.packet());
+    const auto back = nextOf<JoinRoomReply>(again, 400);
+    ASSERT_TRUE(back) << "play did not seat him again";
+    EXPECT_EQ(back->result, 0);
+}
+
 }  // namespace
 }  // namespace pelora::server
