@@ -31,6 +31,7 @@ GameServer::GameServer(ServerConfig config, std::unique_ptr<AccountStore> store,
       tables_(config_.tables, config_.edition, *store_, counters_, clock, random, io_),
       baccaratTables_(config_.tables.baccarat, clock, random, io_),
       bigTwoTables_(config_.tables, *store_, counters_, clock, random, io_),
+      tournaments_(config_.tournaments, config_.edition, *store_, counters_, clock, random, io_),
       router_(counters_) {
     router_.add(logon_, LogonService::routes());
     router_.add(account_, AccountService::routes());
@@ -45,6 +46,10 @@ GameServer::GameServer(ServerConfig config, std::unique_ptr<AccountStore> store,
     router_.add(bigTwoTables_, BigTwoTableService::routes());
     dealers_.add(bigTwoTables_);
     bigTwoTables_.connect(lobby_);
+    router_.add(tournaments_, TournamentService::routes());
+    dealers_.add(tournaments_);
+    tables_.passOn(tournaments_);
+    tournaments_.connect(lobby_);
     logon_.setLogonEndedHandler([this](Session& session) { lobby_.forget(session); });
     lobby_.seedDemoTables();
 
@@ -102,6 +107,7 @@ void GameServer::closeEverything() {
     tables_.stop();
     baccaratTables_.stop();
     bigTwoTables_.stop();
+    tournaments_.stop();
     if (signals_) {
         signals_->cancel(ignored);
     }

@@ -29,6 +29,7 @@
 #include "server/session/router.h"
 #include "server/session/session.h"
 #include "server/store/account_store.h"
+#include "server/tournament/tournament_service.h"
 
 namespace pelora::server {
 
@@ -103,6 +104,7 @@ private:
     BaccaratTableService baccaratTables_;
     BigTwoTableService bigTwoTables_;
     DealerDesk dealers_;
+    TournamentService tournaments_;
     Router router_;
 };
 

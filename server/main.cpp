@@ -124,7 +124,10 @@ int runServe(const server::ServeCommand& command) {
     config.maxConnections = command.maxConnections.value_or(config.maxConnections);
     config.maxConnectionsPerAddress =
         command.maxConnectionsPerAddress.value_or(config.maxConnectionsPerAddress);
+    // The demo schedule: a multi-table tournament every few minutes.
+    config.tournaments.demoEvery = std::chrono::minutes(4);
     if (command.noDemo) {
+        config.tournaments.demoEvery = std::chrono::milliseconds(0);
         config.lobby.demoTablesPerLobby = 0;
         config.economy.jackpotDripInterval = std::chrono::milliseconds(0);
     }

@@ -17,6 +17,7 @@
 #include "server/security/attempt_counter.h"
 #include "server/security/sign_up_limiter.h"
 #include "server/session/session.h"
+#include "server/tournament/tournament_settings.h"
 
 namespace pelora::server {
 
@@ -69,6 +70,8 @@ struct ServerConfig {
     EconomySettings economy;
     // The dealers of the tables players make, and the bots that fill their seats.
     TableSettings tables;
+    // The sit-and-go tables and the scheduled tournaments.
+    TournamentSettings tournaments;
 };
 
 struct EditionServerSettings {

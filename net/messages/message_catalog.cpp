@@ -14,6 +14,7 @@
 #include "net/messages/lobby_messages.h"
 #include "net/messages/logon_messages.h"
 #include "net/messages/room_messages.h"
+#include "net/messages/tournament_messages.h"
 #include "net/opcodes.h"
 
 namespace {
@@ -165,6 +166,13 @@ constexpr auto kEntries = std::to_array<Entry>({
     entry<BaccaratRoundResult>(),
     entry<BaccaratDownCard>(),
     entry<BaccaratChangeBoss>(),
+    entry<TournamentListRequest>(),
+    entry<TournamentList>(),
+    entry<TournamentUpdate>(),
+    entry<TournamentAction>(),
+    entry<TournamentRegister>(),
+    entry<TournamentStateQuery>(),
+    entry<TournamentStateReply>(),
 });
 
 const Entry* find(uint16_t opcode) {

@@ -199,9 +199,7 @@ bool CLobby_Holdem::init() {
 
 void CLobby_Holdem::buildRoomPages() {
     if (!isCashChannel()) {
-        // The tournament channels have their own pages; until they are built the view is empty.
-        m_RoomPages->removeAllPages();
-        m_CurRoomPage = 0;
+        enterTournamentChannel();
         return;
     }
     auto page = m_Root->findAs<engine::ui::Widget>(makeRoomTemplateOf(g_GameMain->m_GameKind));
@@ -252,6 +250,9 @@ void CLobby_Holdem::showBalance() {
             m_Money->setString(toStringWithComma(g_GameMain->My_Infomation.silver));
             break;
         case kChannelMoney:
+        case kChannelSitAndGo:
+        case kChannelTournament:
+            // Buy-ins and prizes are money.
             m_Money->setString(toStringWithComma(g_GameMain->My_Infomation.money));
             break;
         default:
@@ -276,6 +277,15 @@ void CLobby_Holdem::showGameAndChannel() {
     } else if (channel == kChannelMoney) {
         setVisibleAt(*m_TopCover, "channel_0", false);
         setVisibleAt(*m_BottomCover, "icon_silver", false);
+    } else {
+        // The tournament channels are paid in money and have no stakes to pick or tables to
+        // quick-join: their pages carry their own buttons.
+        setVisibleAt(*m_TopCover, "channel_0", false);
+        setVisibleAt(*m_TopCover, "channel_1", false);
+        setVisibleAt(*m_BottomCover, "icon_silver", false);
+        setVisibleAt(*m_BottomCover, "Panel_BetKind", false);
+        setVisibleAt(*m_BottomCover, "left_sroll", false);
+        setVisibleAt(*m_BottomCover, "right_scroll", false);
     }
     static constexpr struct {
         int32_t gameKind;
@@ -355,9 +365,13 @@ void CLobby_Holdem::Set_MailCount() {
     m_MarkNewMail->setVisible(!g_GameMain->m_MailList.empty());
 }
 
-void CLobby_Holdem::update(float /*dt*/) {
+void CLobby_Holdem::update(float dt) {
     if (g_GameMain == nullptr || !m_Jackpot) {
         return;
+    }
+    m_TournamentClock += dt;
+    if (isTournamentChannel()) {
+        updateTournamentClocks();
     }
     updateJackpot(m_Jackpot.get(),
                   jackpotValueOf(g_GameMain->m_GameValues, g_GameMain->m_GameKind));
@@ -602,7 +616,13 @@ void CLobby_Holdem::DeleteRoom(uint32_t roomId) {
     if (it == m_Rooms.end()) {
         return;
     }
+    const int32_t stakeIndex = (*it)->stakeIndex;
     m_Rooms.erase(it);
+    if (isSitAndGoChannel()) {
+        // The level's page stays for its next table; until then it offers nothing to join.
+        updatedSnGInfo(stakeIndex);
+        return;
+    }
     if (m_SelectedRoomId == roomId) {
         m_SelectedRoomId = 0;
     }
@@ -616,6 +636,9 @@ void CLobby_Holdem::UpdateEnterState() {
     const int64_t money = balance();
     for (const auto& room : m_Rooms) {
         room->UpdateEnterState(money);
+        if (isSitAndGoChannel()) {
+            updatedSnGInfo(room->stakeIndex);
+        }
     }
     if (isCashChannel() && m_RoomPages->getCurrentPageIndex() > 0) {
         const uint32_t roomId = roomIdOfPage(m_RoomPages->getCurrentPageIndex());

@@ -3,7 +3,8 @@
 // all four game kinds). In the cash channels its room page view shows a make-room page and then
 // one page per table, in the order the tables arrived, filtered by the stake page chosen in the
 // bottom bar; the player turns pages (arrows of the page view's drag), quick-joins, makes a
-// table or joins one. The tournament channels show an empty room page view here.
+// table or joins one. The tournament channels use the same page view for one page per
+// sit-and-go level (channel 2) or per scheduled tournament (channel 3), with no make-room page.
 //
 // The room list owns its entries; pages and buttons carry only the room id of their table, so
 // nothing on screen can outlive the entry it shows.
@@ -18,6 +19,7 @@
 #include "engine/widgets/text.h"
 #include "net/messages/lobby_messages.h"
 #include "scenes/lobby/list_box_item_room.h"
+#include "scenes/lobby/multi_table_tournament.h"
 #include "ui/layout_binding.h"
 #include "ui/ui_base.h"
 
@@ -59,6 +61,23 @@ public:
     int32_t currentRoomPage() const { return m_CurRoomPage; }
     // The stake page in force for the whole process (0: every stake).
     static int32_t rememberedStakePage();
+
+    // ---- the tournament channels (lobby_tournament.cpp) -----------------------------------
+    void addTournamentInfo(const _MULTI_TABLE_TOURNAMENT& record);
+    void updateTournamentInfo(const _MULTI_TABLE_TOURNAMENT& record);
+    _MULTI_TABLE_TOURNAMENT* getTournamentInfo(int32_t tournamentId);
+    std::shared_ptr<engine::ui::Widget> GetTournamentPage(int32_t tournamentId) const;
+    void bookTournament();
+    void addSnGInfo(ListBoxItem_Room& room);
+    void updatedSnGInfo(int32_t stakeIndex);
+    ListBoxItem_Room* GetSnGRoom(int32_t stakeIndex);
+    std::shared_ptr<engine::ui::Widget> GetSnGPanelByBetIndex(int32_t stakeIndex) const;
+    void On_TouchEvent_Tournament(int32_t tournamentId);
+    void On_TouchEvent_JoinSnG(int32_t stakeIndex);
+
+    const std::vector<_MULTI_TABLE_TOURNAMENT>& tournaments() const { return m_Tournaments; }
+    bool tournamentRegistered() const { return m_TournamentRegistered; }
+    int32_t registeredTournamentId() const { return m_RegisteredTournamentId; }
 
     // ---- touch handlers --------------------------------------------------------------------
     void On_TouchEvent_MakeRoom();
@@ -107,6 +126,12 @@ private:
     int32_t m_CurRoomPage = 0;
     uint32_t m_SelectedRoomId = 0;
     std::vector<std::unique_ptr<ListBoxItem_Room>> m_Rooms;
+    std::vector<_MULTI_TABLE_TOURNAMENT> m_Tournaments;
+    bool m_TournamentRegistered = false;
+    bool m_TournamentBlocked = false;
+    int32_t m_RegisteredTournamentId = 0;
+    // Seconds of frames since the lobby was built: the tournaments' running clocks.
+    double m_TournamentClock = 0;
 
 public:
     static constexpr auto kLayout = layout(
@@ -198,6 +223,19 @@ private:
     void drawSeats(engine::Node& page, const ListBoxItem_Room& room);
     void wirePlayButton(engine::Node& page, const ListBoxItem_Room& room);
     void refreshSelectedAvatars(engine::Node& page, ListBoxItem_Room& room);
+
+    // ---- tournaments (lobby_tournament.cpp) --------------------------------------------------
+    bool isSitAndGoChannel() const;
+    bool isTournamentChannel() const;
+    void enterTournamentChannel();
+    void showTournamentButtons(engine::Node& page, const _MULTI_TABLE_TOURNAMENT& record);
+    void showTournamentTexts(engine::Node& page, const _MULTI_TABLE_TOURNAMENT& record);
+    void updateTournamentClocks();
+    void drawSnGPage(engine::Node& page, ListBoxItem_Room& room);
+    void On_TournamentList(CPacket& packet);
+    void On_TournamentUpdate(CPacket& packet);
+    void On_TournamentRegister(CPacket& packet);
+    void On_TournamentState(CPacket& packet);
 
     // ---- messages (lobby_messages.cpp) --------------------------------------------------------
     void On_UserInfo(CPacket& packet);

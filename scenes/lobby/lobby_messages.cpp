@@ -48,6 +48,10 @@ void CLobby_Holdem::DispatchPacket(CPacket& packet) {
         {OP_SC_PREMIUM, &CLobby_Holdem::On_Premium},
         {OP_SC_PROFILE_PHOTO, &CLobby_Holdem::On_ProfilePhoto},
         {OP_SC_CASH, &CLobby_Holdem::On_Cash},
+        {OP_SC_TOURNAMENT_LIST, &CLobby_Holdem::On_TournamentList},
+        {OP_SC_TOURNAMENT_UPDATE, &CLobby_Holdem::On_TournamentUpdate},
+        {OP_SC_TOURNAMENT_REGISTER, &CLobby_Holdem::On_TournamentRegister},
+        {OP_SC_TOURNAMENT_STATE, &CLobby_Holdem::On_TournamentState},
     };
     if (g_GameMain == nullptr || !m_Root) {
         return;
@@ -98,7 +102,7 @@ void CLobby_Holdem::On_UserInfo(CPacket& packet) {
     me.extraValue1 = info->unused1;
     me.extraValue2 = info->unused2;
     me.silver = info->silver;
-    if (g_GameMain->m_Channel == kChannelMoney) {
+    if (g_GameMain->m_Channel != kChannelSilver) {  // money: the cash and tournament channels
         m_Money->setString(toStringWithComma(me.money));
     }
 }
@@ -155,6 +159,8 @@ void CLobby_Holdem::On_AddRoom(CPacket& packet) {
         m_Rooms.push_back(std::move(room));
         if (isCashChannel()) {
             AddRoom(*m_Rooms.back());
+        } else if (isSitAndGoChannel()) {
+            addSnGInfo(*m_Rooms.back());
         }
     }
 }
@@ -181,12 +187,21 @@ void CLobby_Holdem::On_QuickJoinNoRoom(CPacket& packet) {
 
 void CLobby_Holdem::On_RoomDetail(CPacket& packet) {
     const std::optional<RoomDetail> detail = RoomDetail::read(packet);
-    if (!detail || !isCashChannel()) {
+    if (!detail || (!isCashChannel() && !isSitAndGoChannel())) {
         return;
     }
-    ListBoxItem_Room* room = GetRoom(detail->roomId);
+    // A sit-and-go level has one entry: the seats of its current table land on it, whatever
+    // table id they carry.
+    ListBoxItem_Room* room =
+        isSitAndGoChannel() ? GetSnGRoom(detail->sitAndGoStakeIndex) : GetRoom(detail->roomId);
     if (room == nullptr) {
         return;
+    }
+    if (isSitAndGoChannel()) {
+        if (ListBoxItem_Room* other = GetRoom(detail->roomId); other != nullptr && other != room) {
+            return;  // that id belongs to another level's table
+        }
+        room->roomId = detail->roomId;
     }
     const size_t seats = static_cast<size_t>(room->usableSeats());
     if (detail->seats.size() > seats) {
@@ -212,7 +227,11 @@ void CLobby_Holdem::On_RoomDetail(CPacket& packet) {
     }
     room->players = players;
     room->UpdateEnterState(balance());
-    Refresh_PageView(room->roomId);
+    if (isSitAndGoChannel()) {
+        updatedSnGInfo(room->stakeIndex);
+    } else {
+        Refresh_PageView(room->roomId);
+    }
 }
 
 void CLobby_Holdem::On_FreeRefill(CPacket& packet) {
@@ -237,7 +256,7 @@ void CLobby_Holdem::On_UserMoney(CPacket& packet) {
     }
     if (reply->result == 0) {
         g_GameMain->My_Infomation.money = reply->money;
-        if (g_GameMain->m_Channel == kChannelMoney) {
+        if (g_GameMain->m_Channel != kChannelSilver) {  // money: the cash and tournament channels
             m_Money->setString(toStringWithComma(reply->money));
         }
         g_GameMain->SetShopMoney();

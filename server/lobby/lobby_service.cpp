@@ -225,7 +225,7 @@ void LobbyService::onMakeRoom(Session& session, const MakeRoomRequest& request) 
     send(session, MakeRoomReply{result::kOk, gameKind, room.id()}.packet());
     // The lobby hears of the table first: the dealer may free the seat (and end the room)
     // while the player sits down.
-    sendToLobby(rooms_.lobbyOf(room), LobbyAddRoom{{lobbyRecordOf(room)}}.packet());
+    tellLobbyOf(room, LobbyAddRoom{{lobbyRecordOf(room)}}.packet());
     sitDown(*presence, room, seat.value_or(0));
 }
 
@@ -240,7 +240,8 @@ void LobbyService::onJoinRoom(Session& session, const JoinRoomRequest& request) 
     std::optional<std::int64_t> balance;
     if (presence == nullptr || session.state().roomId != 0 || !presence->watching) {
         problem = "already at a table";
-    } else if (room == nullptr || rooms_.lobbyOf(*room) != *presence->watching) {
+    } else if (room == nullptr || rooms_.lobbyOf(*room) != *presence->watching ||
+               !rooms_.isListed(*room)) {
         problem = "no such table in the lobby";
     } else if (room->isFull() || room->seatOf(presence->userId)) {
         problem = "no free seat";
@@ -320,7 +321,7 @@ void LobbyService::join(Presence& presence, Room& room, std::int64_t balance) {
     engine::log("session %llu: joined table %u at seat %d", idOf(session), room.id(), *seat);
     send(session,
          JoinRoomReply{result::kOk, room.terms().gameKind, roomBlockOf(room, *seat)}.packet());
-    sendToLobby(rooms_.lobbyOf(room), roomDetailOf(room).packet());
+    tellLobbyOf(room, roomDetailOf(room).packet());
     sitDown(presence, room, *seat);
 }
 
@@ -364,7 +365,7 @@ std::optional<int> LobbyService::seatBot(Room& room, SeatedPlayer bot) {
     arrival.bossSeat = room.bossSeat();
     arrival.users.push_back(userRecordOf(*room.seats().at(static_cast<std::size_t>(*seat)), *seat));
     sendToTable(room, arrival.packet());
-    sendToLobby(rooms_.lobbyOf(room), roomDetailOf(room).packet());
+    tellLobbyOf(room, roomDetailOf(room).packet());
     return seat;
 }
 
@@ -414,13 +415,16 @@ void LobbyService::tellLobbySeatFreed(Room& room) {
     const LobbyKey lobby = rooms_.lobbyOf(room);
     if (room.playerCount() == 0 && !room.terms().permanent) {
         const std::uint32_t roomId = room.id();
+        const bool listed = rooms_.isListed(room);
         rooms_.remove(roomId);
-        sendToLobby(lobby, LobbyDelRoom{roomId}.packet());
+        if (listed) {
+            sendToLobby(lobby, LobbyDelRoom{roomId}.packet());
+        }
         if (dealers_ != nullptr) {
             dealers_->closed(roomId);
         }
     } else {
-        sendToLobby(lobby, roomDetailOf(room).packet());
+        tellLobbyOf(room, roomDetailOf(room).packet());
     }
 }
 
@@ -545,6 +549,66 @@ void LobbyService::sendToLobby(const LobbyKey& lobby, const CPacket& packet) {
             send(*presence->second.session, packet);
         }
     }
+}
+
+void LobbyService::tellLobbyOf(const Room& room, const CPacket& packet) {
+    if (rooms_.isListed(room)) {
+        sendToLobby(rooms_.lobbyOf(room), packet);
+    }
+}
+
+void LobbyService::sendToLobby(std::int32_t gameKind, std::int32_t channel, const CPacket& packet) {
+    sendToLobby(LobbyKey{gameKind, channel}, packet);
+}
+
+Session* LobbyService::sessionOfUser(std::uint32_t userId) {
+    for (auto& [id, presence] : presence_) {
+        if (presence.userId == userId) {
+            return presence.session;
+        }
+    }
+    return nullptr;
+}
+
+// --- rooms of the dealers -------------------------------------------------------------------
+
+Room* LobbyService::openRoom(const RoomTerms& terms, bool listed) {
+    Room& room = rooms_.create(terms);
+    if (listed) {
+        sendToLobby(rooms_.lobbyOf(room), LobbyAddRoom{{lobbyRecordOf(room)}}.packet());
+    } else {
+        rooms_.unlist(room.id());
+    }
+    return &room;
+}
+
+void LobbyService::unlistRoom(std::uint32_t roomId) {
+    Room* room = rooms_.find(roomId);
+    if (room == nullptr || !rooms_.isListed(*room)) {
+        return;
+    }
+    rooms_.unlist(roomId);
+    sendToLobby(rooms_.lobbyOf(*room), LobbyDelRoom{roomId}.packet());
+}
+
+std::optional<int> LobbyService::seatPerson(std::uint64_t sessionId, Room& room,
+                                            std::int64_t chips) {
+    const auto found = presence_.find(sessionId);
+    if (found == presence_.end() || found->second.roomId != 0 || !found->second.watching ||
+        !found->second.session->isOpen()) {
+        return std::nullopt;
+    }
+    Presence& presence = found->second;
+    const auto seat = takeSeat(presence, room, chips);
+    if (!seat) {
+        return std::nullopt;
+    }
+    engine::log("session %llu: seated at tournament table %u, seat %d", idOf(*presence.session),
+                room.id(), *seat);
+    send(*presence.session,
+         JoinRoomReply{result::kOk, room.terms().gameKind, roomBlockOf(room, *seat)}.packet());
+    sitDown(presence, room, *seat);
+    return seat;
 }
 
 void LobbyService::sendToTable(const Room& room, const CPacket& packet,

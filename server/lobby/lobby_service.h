@@ -53,6 +53,12 @@ public:
     void sendToSeat(const Room& room, int seat, const CPacket& packet) override;
     std::optional<int> seatBot(Room& room, SeatedPlayer bot) override;
     void seatFreed(std::uint32_t roomId, std::uint32_t userId) override;
+    Room* openRoom(const RoomTerms& terms, bool listed) override;
+    void unlistRoom(std::uint32_t roomId) override;
+    std::optional<int> seatPerson(std::uint64_t sessionId, Room& room, std::int64_t chips) override;
+    void sendToLobby(std::int32_t gameKind, std::int32_t channel, const CPacket& packet) override;
+    // The session of the player's presence, when he is logged in here.
+    Session* sessionOfUser(std::uint32_t userId);
 
 private:
     // A logged-in session the lobby knows: where it is, and what the tables show of it.
@@ -102,6 +108,8 @@ private:
     // The room's news after a seat was freed: its seats, or its end when nobody is left.
     void tellLobbySeatFreed(Room& room);
     void sendToLobby(const LobbyKey& lobby, const CPacket& packet);
+    // The room's news to its lobby, while the lobby lists it.
+    void tellLobbyOf(const Room& room, const CPacket& packet);
     void sendToTable(const Room& room, const CPacket& packet, std::uint64_t exceptSession = 0);
 
     const ServerConfig& config_;

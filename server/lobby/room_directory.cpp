@@ -24,6 +24,21 @@ void RoomDirectory::remove(std::uint32_t roomId) {
     rooms_.erase(found);
 }
 
+void RoomDirectory::unlist(std::uint32_t roomId) {
+    const auto found = rooms_.find(roomId);
+    if (found == rooms_.end()) {
+        return;
+    }
+    auto& ids = lobbies_[lobbyOf(*found->second)];
+    ids.erase(std::remove(ids.begin(), ids.end(), roomId), ids.end());
+}
+
+bool RoomDirectory::isListed(const Room& room) const {
+    const auto found = lobbies_.find(lobbyOf(room));
+    return found != lobbies_.end() &&
+           std::find(found->second.begin(), found->second.end(), room.id()) != found->second.end();
+}
+
 Room* RoomDirectory::find(std::uint32_t roomId) {
     const auto found = rooms_.find(roomId);
     return found == rooms_.end() ? nullptr : found->second.get();

@@ -24,6 +24,10 @@ class RoomDirectory {
 public:
     Room& create(RoomTerms terms);
     void remove(std::uint32_t roomId);
+    // The room leaves its lobby's list but stays (a tournament table once it has started):
+    // the lobby no longer shows it or tells of its seats.
+    void unlist(std::uint32_t roomId);
+    bool isListed(const Room& room) const;
 
     Room* find(std::uint32_t roomId);
     // The room's lobby, for a room that exists.

@@ -32,6 +32,8 @@ LobbyRoomRecord lobbyRecordOf(const Room& room) {
 RoomDetail roomDetailOf(const Room& room) {
     RoomDetail detail;
     detail.roomId = room.id();
+    // The sit-and-go lobby finds a level's page by it; the cash lobbies read past it.
+    detail.sitAndGoStakeIndex = room.terms().stakeIndex;
     for (const auto& seat : room.seats()) {
         RoomDetailSeat shown;
         if (seat) {

@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <optional>
 
+#include "net/messages/holdem_messages.h"
 #include "net/packet.h"
 #include "server/room/room.h"
 
 namespace pelora::server {
+
+class Session;
 
 // What the lobby tells the dealer of a room.
 class TableDealers {
@@ -39,6 +42,28 @@ public:
     // The dealer has freed the user's seat: the room, the lobby and the player (back to the
     // lobby when he asked to leave) follow. The room may be gone when this returns.
     virtual void seatFreed(std::uint32_t roomId, std::uint32_t userId) = 0;
+    // A room the dealer opens itself (a tournament table), listed in its lobby or not.
+    virtual Room* openRoom(const RoomTerms& /*terms*/, bool /*listed*/) { return nullptr; }
+    // The room leaves its lobby's list (the lobby is told it is gone) and stays.
+    virtual void unlistRoom(std::uint32_t /*roomId*/) {}
+    // Seats the player of that session at the room as a join would (the join reply, the user
+    // lists); nullopt when he is not in a lobby or the room has no seat.
+    virtual std::optional<int> seatPerson(std::uint64_t /*sessionId*/, Room& /*room*/,
+                                          std::int64_t /*chips*/) {
+        return std::nullopt;
+    }
+    // To every player in the lobby of that game kind and channel.
+    virtual void sendToLobby(std::int32_t /*gameKind*/, std::int32_t /*channel*/,
+                             const CPacket& /*packet*/) {}
+};
+
+// The Hold'em requests of a seat at a table the Hold'em table service does not deal (a
+// tournament's): it passes them on.
+class HoldemSeatRequests {
+public:
+    virtual ~HoldemSeatRequests() = default;
+    virtual void bet(Session& session, const HoldemBetRequest& request) = 0;
+    virtual void showCards(Session& session) = 0;
 };
 
 }  // namespace pelora::server

@@ -118,8 +118,9 @@ void TableService::refundOnStop(Table& table) {
 // --- the lobby's side ------------------------------------------------------------------------
 
 bool TableService::deals(const Room& room) const {
+    // The tournament channels have dealers of their own.
     return settings_.holdemDealer && room.terms().gameKind == kGameHoldem &&
-           !room.terms().permanent;
+           !room.terms().permanent && room.terms().channel <= kChannelMoney;
 }
 
 void TableService::seated(Room& room, int seat) {
@@ -200,6 +201,8 @@ void TableService::onBet(Session& session, const HoldemBetRequest& request) {
     int seat = 0;
     if (Table* table = tableOf(session, seat)) {
         feed(*table, holdem::Act{seat, request});
+    } else if (others_ != nullptr) {
+        others_->bet(session, request);
     }
 }
 
@@ -207,6 +210,8 @@ void TableService::onShowCard(Session& session, const HoldemShowCardRequest&) {
     int seat = 0;
     if (Table* table = tableOf(session, seat)) {
         feed(*table, holdem::ShowCards{seat});
+    } else if (others_ != nullptr) {
+        others_->showCards(session);
     }
 }
 

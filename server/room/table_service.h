@@ -40,6 +40,8 @@ public:
     ~TableService() override;
 
     void connect(TableSeats& seats) { seats_ = &seats; }
+    // Where the requests of seats at tables this service does not deal go.
+    void passOn(HoldemSeatRequests& others) { others_ = &others; }
     static std::span<const ServiceRoute<TableService>> routes();
 
     bool deals(const Room& room) const override;
@@ -85,6 +87,7 @@ private:
     RandomSource& random_;
     boost::asio::io_context& io_;
     TableSeats* seats_ = nullptr;
+    HoldemSeatRequests* others_ = nullptr;
     std::unordered_map<std::uint32_t, std::unique_ptr<Table>> tables_;
     std::uint32_t nextBotId_;
     std::int64_t handsPlayed_ = 0;

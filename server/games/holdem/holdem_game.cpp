@@ -57,6 +57,12 @@ Outbox HoldemGame::on(const Event& event, RandomSource& random) {
     return std::move(out_);
 }
 
+void HoldemGame::setBigBlind(int64_t bigBlind) {
+    if (bigBlind > 0) {
+        nextBigBlind_ = bigBlind;
+    }
+}
+
 // --- queries -----------------------------------------------------------------------------
 
 SeatView HoldemGame::seat(int seat) const {
@@ -378,6 +384,10 @@ void HoldemGame::startHand(RandomSource& random) {
         phase_ = TablePhase::Waiting;
         toEveryone(RoomWaitRound{}.packet());
         return;
+    }
+    if (nextBigBlind_ > 0) {
+        bigBlind_ = nextBigBlind_;
+        nextBigBlind_ = 0;
     }
     ++gameNumber_;
     street_ = 0;

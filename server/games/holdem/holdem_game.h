@@ -128,6 +128,9 @@ public:
     HoldemGame(const HoldemSettings& settings, const Clock& clock);
 
     Outbox on(const Event& event, RandomSource& random);
+    // The big blind from the next hand on (a tournament's rising blinds); the hand under way
+    // keeps its own. Ignored when not above 0.
+    void setBigBlind(int64_t bigBlind);
 
     // The snapshot of the running hand as a player who sits down now sees it (his own cards are
     // none: he is not dealt in); nullopt between hands.
@@ -219,6 +222,7 @@ private:
     HoldemSettings settings_;
     const Clock& clock_;
     int64_t bigBlind_ = 0;
+    int64_t nextBigBlind_ = 0;  // 0: unchanged
 
     std::array<Seat, kHoldemSeatCount> seats_{};
     TablePhase phase_ = TablePhase::Waiting;
