@@ -1,6 +1,6 @@
 #pragma once
 // The logged-in player's questions about the account: the player's record, cash, silver,
-// premium time, the mailbox, profile pictures, the store's key and the extra links. Runs on the
+// premium time, profile pictures, the store's key and the extra links. Runs on the
 // io_context thread; every route needs a logon.
 
 #include <optional>
@@ -33,7 +33,6 @@ private:
     void onInAppKeyQuery(Session& session, const InAppKeyQuery& request);
     void onExtraInfoQuery(Session& session, const ExtraInfoQuery& request);
     void onUserInfoQuery(Session& session, const UserInfoQuery& request);
-    void onMailListQuery(Session& session, const MailListQuery& request);
     void onProfilePhotoRequest(Session& session, const ProfilePhotoRequest& request);
 
     // The account of a logged-in session, read fresh so balances are current; nullopt (and

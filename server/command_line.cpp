@@ -13,6 +13,8 @@ const char* const kUsageText =
     "                     [--chat-operator ID]... [--no-demo]\n"
     "       pelora-server account add --db PATH --id ID --nick NICK [--password-file FILE]\n"
     "       pelora-server account unlock --db PATH --id ID\n"
+    "       pelora-server deposit list --db PATH [--all]\n"
+    "       pelora-server deposit settle --db PATH --request N\n"
     "       pelora-server --help\n"
     "\n"
     "Serves the game on ADDR:N (default 127.0.0.1 and the edition's port; --port 0 takes any\n"
@@ -25,7 +27,9 @@ const char* const kUsageText =
     "\n"
     "account add creates an account. The password is read from FILE, or from standard input\n"
     "when no file is given (one line); it is never taken on the command line.\n"
-    "account unlock lifts the lock-out that repeated failed logons put on the account ID.\n";
+    "account unlock lifts the lock-out that repeated failed logons put on the account ID.\n"
+    "deposit list shows the deposit requests that wait for an operator (--all: settled ones\n"
+    "too); deposit settle credits request N's amount as the player's cash, once.\n";
 
 namespace {
 
@@ -193,6 +197,64 @@ Command parseAccountUnlock(const std::vector<std::string>& args) {
     return unlock;
 }
 
+Command parseDepositList(const std::vector<std::string>& args) {
+    DepositListCommand list;
+    OptionReader options(args, 2);
+    while (!options.done()) {
+        const std::string option = options.name();
+        if (option == "--help" || option == "-h") {
+            return HelpCommand{};
+        }
+        if (option == "--all") {
+            list.all = true;
+            options.skipFlag();
+            continue;
+        }
+        if (option != "--db") {
+            return unknownOption(option);
+        }
+        const auto value = options.value();
+        if (!value) {
+            return missingValue(option);
+        }
+        list.databasePath = *value;
+    }
+    if (list.databasePath.empty()) {
+        return UsageError{"deposit list needs --db"};
+    }
+    return list;
+}
+
+Command parseDepositSettle(const std::vector<std::string>& args) {
+    DepositSettleCommand settle;
+    bool haveRequest = false;
+    OptionReader options(args, 2);
+    while (!options.done()) {
+        const std::string option = options.name();
+        if (option == "--help" || option == "-h") {
+            return HelpCommand{};
+        }
+        if (option != "--db" && option != "--request") {
+            return unknownOption(option);
+        }
+        const auto value = options.value();
+        if (!value) {
+            return missingValue(option);
+        }
+        if (option == "--db") {
+            settle.databasePath = *value;
+        } else if (!parseNumber(*value, settle.requestId) || settle.requestId <= 0) {
+            return UsageError{"--request needs a request number (see deposit list)"};
+        } else {
+            haveRequest = true;
+        }
+    }
+    if (settle.databasePath.empty() || !haveRequest) {
+        return UsageError{"deposit settle needs --db and --request"};
+    }
+    return settle;
+}
+
 }  // namespace
 
 Command parseCommandLine(const std::vector<std::string>& args) {
@@ -204,6 +266,15 @@ Command parseCommandLine(const std::vector<std::string>& args) {
             return parseAccountUnlock(args);
         }
         return UsageError{"the account commands are: account add, account unlock"};
+    }
+    if (!args.empty() && args[0] == "deposit") {
+        if (args.size() >= 2 && args[1] == "list") {
+            return parseDepositList(args);
+        }
+        if (args.size() >= 2 && args[1] == "settle") {
+            return parseDepositSettle(args);
+        }
+        return UsageError{"the deposit commands are: deposit list, deposit settle"};
     }
     return parseServe(args);
 }

@@ -36,14 +36,26 @@ struct AccountUnlockCommand {
     std::string loginId;
 };
 
+// The operator's list of deposit requests: the waiting ones, or all with --all.
+struct DepositListCommand {
+    std::string databasePath;
+    bool all = false;
+};
+
+// Settles one deposit request, crediting its amount as the player's cash.
+struct DepositSettleCommand {
+    std::string databasePath;
+    std::int64_t requestId = 0;
+};
+
 struct HelpCommand {};
 
 struct UsageError {
     std::string message;
 };
 
-using Command =
-    std::variant<ServeCommand, AccountAddCommand, AccountUnlockCommand, HelpCommand, UsageError>;
+using Command = std::variant<ServeCommand, AccountAddCommand, AccountUnlockCommand, HelpCommand,
+                             UsageError, DepositListCommand, DepositSettleCommand>;
 
 // `args` excludes the program name.
 Command parseCommandLine(const std::vector<std::string>& args);

@@ -57,6 +57,19 @@ TEST(CommandLine, ParsesAccountAdd) {
     EXPECT_EQ(unlock->loginId, "demo01");
 }
 
+TEST(CommandLine, ParsesTheDepositCommands) {
+    const auto listCommand = parseCommandLine({"deposit", "list", "--all", "--db", "a.db"});
+    const auto* list = std::get_if<DepositListCommand>(&listCommand);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->databasePath, "a.db");
+    EXPECT_TRUE(list->all);
+    const auto settleCommand =
+        parseCommandLine({"deposit", "settle", "--db", "a.db", "--request", "7"});
+    const auto* settle = std::get_if<DepositSettleCommand>(&settleCommand);
+    ASSERT_NE(settle, nullptr);
+    EXPECT_EQ(settle->requestId, 7);
+}
+
 TEST(CommandLine, RefusesBadInvocations) {
     const std::vector<std::vector<std::string>> cases = {
         {"--port", "65536"},
@@ -74,6 +87,13 @@ TEST(CommandLine, RefusesBadInvocations) {
         {"account", "unlock", "--db", "a.db"},
         {"account", "unlock", "--id", "x"},
         {"account", "unlock", "--db", "a.db", "--id", "x", "--nick", "y"},
+        {"deposit"},
+        {"deposit", "list"},
+        {"deposit", "list", "--db", "a.db", "--id", "x"},
+        {"deposit", "settle", "--db", "a.db"},
+        {"deposit", "settle", "--db", "a.db", "--request", "0"},
+        {"deposit", "settle", "--db", "a.db", "--request", "-3"},
+        {"deposit", "settle", "--db", "a.db", "--request", "2x"},
     };
     for (const auto& args : cases) {
         std::string joined;
@@ -211,6 +231,43 @@ TEST(CommandLineBinary, AccountUnlockLiftsALockOut) {
     const ProcessRun unknown = runServer("account unlock --db '" + db.string() + "' --id nobody");
     EXPECT_EQ(unknown.exitCode, 1);
     EXPECT_NE(unknown.output.find("no account has that ID"), std::string::npos) << unknown.output;
+}
+
+// The operator lists the waiting requests and settles one: the cash is credited once.
+TEST(CommandLineBinary, DepositListAndSettle) {
+    TempDir dir;
+    const auto db = dir.path() / "accounts.db";
+    std::uint32_t userId = 0;
+    {
+        auto store = AccountStore::open(db);
+        NewAccount account;
+        account.loginId = "demo01";
+        account.nickname = "demo";
+        account.logonSecret = "DEMO01:PW";
+        ASSERT_EQ(store->createAccount(account), CreateAccountResult::kCreated);
+        userId = store->findByLoginId("demo01")->userId;
+        store->deposits().record(userId, "Demo\nBank", 20'000);
+    }
+    const std::string dbArg = "--db '" + db.string() + "'";
+    const ProcessRun list = runServer("deposit list " + dbArg);
+    EXPECT_EQ(list.exitCode, 0) << list.output;
+    EXPECT_NE(list.output.find("request 1  account demo01 (user " + std::to_string(userId) +
+                               ")  amount 20000  name Demo\\x0ABank"),
+              std::string::npos)
+        << list.output;
+    EXPECT_NE(list.output.find("waiting"), std::string::npos);
+
+    const ProcessRun settle = runServer("deposit settle " + dbArg + " --request 1");
+    EXPECT_EQ(settle.exitCode, 0) << settle.output;
+    EXPECT_NE(settle.output.find("cash is now 20000"), std::string::npos) << settle.output;
+    const ProcessRun twice = runServer("deposit settle " + dbArg + " --request 1");
+    EXPECT_EQ(twice.exitCode, 1);
+    EXPECT_NE(twice.output.find("settled already"), std::string::npos) << twice.output;
+    EXPECT_EQ(AccountStore::open(db)->findByUserId(userId)->cash, 20'000);
+
+    EXPECT_NE(runServer("deposit list " + dbArg).output.find("no deposit requests waiting"),
+              std::string::npos);
+    EXPECT_NE(runServer("deposit list --all " + dbArg).output.find("settled "), std::string::npos);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "net/wire_trace.h"
 #include "server/account_admin.h"
 #include "server/command_line.h"
+#include "server/deposit_admin.h"
 #include "server/game_server.h"
 
 namespace server = pelora::server;
@@ -86,6 +87,35 @@ int runAccountUnlock(const server::AccountUnlockCommand& command) {
         return kExitFailure;
     }
     std::fprintf(stderr, "pelora-server: account unlocked\n");
+    return kExitOk;
+}
+
+int runDepositList(const server::DepositListCommand& command) {
+    try {
+        auto store = server::AccountStore::open(command.databasePath);
+        server::writeDepositList(*store, command.all, std::cout);
+    } catch (const server::StoreError& e) {
+        std::fprintf(stderr, "pelora-server: %s\n", e.what());
+        return kExitFailure;
+    }
+    return kExitOk;
+}
+
+int runDepositSettle(const server::DepositSettleCommand& command) {
+    try {
+        auto store = server::AccountStore::open(command.databasePath);
+        std::int64_t cash = 0;
+        const std::string problem = server::settleDepositRequest(*store, command.requestId, cash);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "pelora-server: request not settled: %s\n", problem.c_str());
+            return kExitFailure;
+        }
+        std::fprintf(stderr, "pelora-server: request %lld settled, the player's cash is now %lld\n",
+                     static_cast<long long>(command.requestId), static_cast<long long>(cash));
+    } catch (const server::StoreError& e) {
+        std::fprintf(stderr, "pelora-server: %s\n", e.what());
+        return kExitFailure;
+    }
     return kExitOk;
 }
 
@@ -165,6 +195,12 @@ int main(int argc, char** argv) {
     }
     if (const auto* unlock = std::get_if<server::AccountUnlockCommand>(&command)) {
         return runAccountUnlock(*unlock);
+    }
+    if (const auto* list = std::get_if<server::DepositListCommand>(&command)) {
+        return runDepositList(*list);
+    }
+    if (const auto* settle = std::get_if<server::DepositSettleCommand>(&command)) {
+        return runDepositSettle(*settle);
     }
     return runServe(std::get<server::ServeCommand>(command));
 }
