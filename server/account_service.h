@@ -3,6 +3,7 @@
 // premium time, profile pictures, the store's key and the extra links. Runs on the
 // io_context thread; every route needs a logon.
 
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -25,6 +26,10 @@ public:
                    const Clock& clock);
 
     static std::span<const ServiceRoute<AccountService>> routes();
+    // Runs after each cash reply (the store offers a purchase to a player who is short).
+    void setAfterCashReply(std::function<void(Session&, const Account&)> after) {
+        afterCashReply_ = std::move(after);
+    }
 
 private:
     void onCashQuery(Session& session, const CashQuery& request);
@@ -43,6 +48,7 @@ private:
     AccountStore& store_;
     ServerCounters& counters_;
     const Clock& clock_;
+    std::function<void(Session&, const Account&)> afterCashReply_;
 };
 
 }  // namespace pelora::server

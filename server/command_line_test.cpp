@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "server/security/store_signature.h"
 #include "server/store/account_store.h"
 #include "server/testing/server_fixture.h"
 
@@ -94,6 +95,10 @@ TEST(CommandLine, RefusesBadInvocations) {
         {"deposit", "settle", "--db", "a.db", "--request", "0"},
         {"deposit", "settle", "--db", "a.db", "--request", "-3"},
         {"deposit", "settle", "--db", "a.db", "--request", "2x"},
+        {"store"},
+        {"store", "keygen"},
+        {"store", "keygen", "--private-key"},
+        {"--store-key"},
     };
     for (const auto& args : cases) {
         std::string joined;
@@ -268,6 +273,30 @@ TEST(CommandLineBinary, DepositListAndSettle) {
     EXPECT_NE(runServer("deposit list " + dbArg).output.find("no deposit requests waiting"),
               std::string::npos);
     EXPECT_NE(runServer("deposit list --all " + dbArg).output.find("settled "), std::string::npos);
+}
+
+// The key pair: the private key into a new private file, never printed; the public key on
+// standard output, which the server takes (and a malformed key it refuses).
+TEST(CommandLineBinary, StoreKeygenAndTheServersStoreKey) {
+    TempDir dir;
+    const auto keyFile = dir.path() / "store.key";
+    const ProcessRun keygen = runServer("store keygen --private-key '" + keyFile.string() + "'");
+    ASSERT_EQ(keygen.exitCode, 0) << keygen.output;
+    std::string privateKey;
+    std::getline(std::ifstream(keyFile), privateKey);
+    EXPECT_EQ(privateKey.size(), 64u);
+    EXPECT_EQ(keygen.output.find(privateKey), std::string::npos);
+    EXPECT_EQ(keygen.output.size(), 65u) << keygen.output;
+    EXPECT_EQ(std::filesystem::status(keyFile).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_TRUE(StoreSignatureVerifier::fromHex(keygen.output.substr(0, 64)));
+
+    const ProcessRun again = runServer("store keygen --private-key '" + keyFile.string() + "'");
+    EXPECT_EQ(again.exitCode, 1) << "an existing key file was overwritten";
+    const ProcessRun badKey = runServer("--port 0 --db '" + (dir.path() / "a.db").string() +
+                                        "' --store-key " + std::string(64, 'x'));
+    EXPECT_EQ(badKey.exitCode, 2);
+    EXPECT_NE(badKey.output.find("--store-key"), std::string::npos) << badKey.output;
 }
 
 }  // namespace

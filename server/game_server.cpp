@@ -34,6 +34,7 @@ GameServer::GameServer(ServerConfig config, std::unique_ptr<AccountStore> store,
       presentSender_(*store_, counters_, presents_, mailbox_),
       shop_(config_, *store_, counters_, clock),
       deposits_(config_, *store_, counters_, clock),
+      storePurchases_(config_, *store_, counters_, random),
       tables_(config_.tables, config_.edition, *store_, counters_, clock, random, io_),
       router_(counters_) {
     router_.add(logon_, LogonService::routes());
@@ -46,6 +47,10 @@ GameServer::GameServer(ServerConfig config, std::unique_ptr<AccountStore> store,
     router_.add(presentSender_, PresentService::routes());
     router_.add(shop_, ShopService::routes());
     router_.add(deposits_, DepositService::routes());
+    router_.add(storePurchases_, StoreService::routes());
+    account_.setAfterCashReply([this](Session& session, const Account& account) {
+        storePurchases_.offerIfShort(session, account);
+    });
     mailbox_.setSessionFinder(
         [this](std::uint32_t userId) { return logon_.loggedInSession(userId); });
     dealers_.add(tables_);

@@ -23,6 +23,7 @@
 #include "server/economy/present_service.h"
 #include "server/economy/safe_service.h"
 #include "server/economy/shop_service.h"
+#include "server/economy/store_service.h"
 #include "server/lobby/lobby_service.h"
 #include "server/logon_service.h"
 #include "server/room/dealer_desk.h"
@@ -108,6 +109,7 @@ private:
     PresentService presentSender_;
     ShopService shop_;
     DepositService deposits_;
+    StoreService storePurchases_;
     TableService tables_;
     DealerDesk dealers_;
     Router router_;

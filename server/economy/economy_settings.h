@@ -33,6 +33,10 @@ struct EconomySettings {
     // Waiting presents listed in one mail list, oldest first; the rest follow as these are
     // accepted. The list also stops short of the frame's payload limit.
     std::size_t mailListLength = 100;
+    // The cash pack a store purchase brings, offered when a player short of the membership's
+    // price asks for the cash balance; 0: never offered. Store purchases open at once, at most.
+    std::int64_t storeCashPack = 30'000;
+    std::size_t storeOfferCapacity = 1024;
 };
 
 }  // namespace pelora::server
