@@ -30,6 +30,9 @@ struct ServeCommand {
     // Addresses whose logons are not throttled per address (--trust-address, once per
     // address): the load generator's. Each account keeps its own throttle.
     std::vector<std::string> trustedAddresses;
+    // The sandbox store's public key (64 hex digits, --store-key): store purchases are
+    // offered and credited only with it.
+    std::string storePublicKey;
 };
 
 struct AccountAddCommand {
@@ -44,6 +47,24 @@ struct AccountUnlockCommand {
     std::string loginId;
 };
 
+// The operator's list of deposit requests: the waiting ones, or all with --all.
+struct DepositListCommand {
+    std::string databasePath;
+    bool all = false;
+};
+
+// Settles one deposit request, crediting its amount as the player's cash.
+struct DepositSettleCommand {
+    std::string databasePath;
+    std::int64_t requestId = 0;
+};
+
+// Makes the sandbox store's key pair: the private key into a new file (mode 0600), the public
+// key on standard output, for the server's --store-key.
+struct StoreKeygenCommand {
+    std::string privateKeyFile;
+};
+
 struct HelpCommand {};
 
 struct UsageError {
@@ -51,7 +72,8 @@ struct UsageError {
 };
 
 using Command =
-    std::variant<ServeCommand, AccountAddCommand, AccountUnlockCommand, HelpCommand, UsageError>;
+    std::variant<ServeCommand, AccountAddCommand, AccountUnlockCommand, HelpCommand, UsageError,
+                 DepositListCommand, DepositSettleCommand, StoreKeygenCommand>;
 
 // `args` excludes the program name.
 Command parseCommandLine(const std::vector<std::string>& args);
