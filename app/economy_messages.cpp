@@ -107,12 +107,14 @@ void CGameMain::On_SendPresent(CPacket& packet) {
     const uint8_t result = reply->result;
     if (result == result::kOk) {
         toast(shownMessage(kMsgPresentSent));
-        closeCurrentScreenPopup();
     } else if (result == result::kPresentUserNotFound) {
         toast(shownMessage(kMsgUserNotFound));
     } else {
         toast(shownMessage(kMsgPresentFailed));
     }
+    // The present dialog hid itself when it sent; a refusal must lift the screen's backdrop
+    // too, or nothing would be left to close it.
+    closeCurrentScreenPopup();
     SetInputEnable(true);
 }
 

@@ -815,8 +815,10 @@ TEST_F(LobbyE2E, BalanceMessagesUpdateTheBottomBarOfTheirChannel) {
     EXPECT_EQ(main().My_Infomation.silver, 5'000);
     EXPECT_EQ(money->getString(), "5,000");
     // The safe's reply shows both balances.
-    ASSERT_NO_FATAL_FAILURE(deliver(SafeInOutReply{.money = 70, .safeBalance = 30}.packet()));
-    EXPECT_EQ(main().My_Infomation.safeMoney, 30);
+    client().send(SafeInOutReply{.money = 70, .safeBalance = 30}.packet());
+    ASSERT_TRUE(client().advanceUntil([&] { return main().My_Infomation.safeMoney == 30; }));
+    EXPECT_EQ(main().My_Infomation.money, 70);
+    EXPECT_EQ(money->getString(), "5,000") << "the silver channel goes on showing the silver";
     EXPECT_TRUE(client().find("bottom_cover/safe/mark_new")->isVisible());
     EXPECT_EQ(std::dynamic_pointer_cast<engine::ui::Text>(client().find("bottom_cover/safemoney"))
                   ->getString(),
