@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "app/game_main.h"
@@ -65,43 +66,46 @@ M readAs(const CPacket& packet) {
 
 class EconomyDialogsE2E : public ::testing::Test {
 protected:
+    virtual int edition() const { return 4; }
+
     void SetUp() override {
         CChannel_Holdem::resetProcessFlagsForTesting();
-        harness::serveLogon(client_, account());
-        ASSERT_TRUE(client_.advanceUntilSent(OP_CS_VERSION_CHECK)) << client_.describe();
-        client_.send(entry_messages::versionCheck(0));
-        ASSERT_TRUE(client_.advanceUntil([&] {
-            return main().m_CurSceneId == kSceneChannel && client_.find("holdem_ch_0") &&
+        client_ = std::make_unique<ClientHarness>(savedLogin(edition()));
+        harness::serveLogon(*client_, account());
+        ASSERT_TRUE(client_->advanceUntilSent(OP_CS_VERSION_CHECK)) << client_->describe();
+        client_->send(entry_messages::versionCheck(0));
+        ASSERT_TRUE(client_->advanceUntil([&] {
+            return main().m_CurSceneId == kSceneChannel && client_->find("holdem_ch_0") &&
                    !main().areListenersPaused();
-        })) << client_.describe();
+        })) << client_->describe();
     }
     void TearDown() override {
         CChannel_Holdem::resetProcessFlagsForTesting();
         engine::Director::instance().resetForTesting();
     }
 
-    CGameMain& main() { return client_.main(); }
+    CGameMain& main() { return client_->main(); }
     _MY_INFOMATION& me() { return main().My_Infomation; }
 
     // Opens a dialog with its channel button; it shows over the backdrop.
     template <class Dialog>
     Dialog& open(std::string_view button, int id) {
-        EXPECT_TRUE(client_.tap(button)) << client_.describe();
-        auto dialog = std::dynamic_pointer_cast<Dialog>(client_.popup(id));
-        EXPECT_TRUE(dialog && dialog->isVisible()) << client_.describe();
+        EXPECT_TRUE(client_->tap(button)) << client_->describe();
+        auto dialog = std::dynamic_pointer_cast<Dialog>(client_->popup(id));
+        EXPECT_TRUE(dialog && dialog->isVisible()) << client_->describe();
         EXPECT_TRUE(backdrop());
         return *dialog;
     }
     bool backdrop() {
-        const auto bg = client_.find("popupBG");
+        const auto bg = client_->find("popupBG");
         return bg && bg->isVisible();
     }
     bool shown(int id) {
-        const auto dialog = client_.popup(id);
+        const auto dialog = client_->popup(id);
         return dialog && dialog->isVisible();
     }
     std::string textIn(int id, std::string_view path) {
-        const auto node = client_.popup(id)->findByPath(path);
+        const auto node = client_->popup(id)->findByPath(path);
         if (auto text = std::dynamic_pointer_cast<engine::ui::Text>(node)) {
             return text->getString();
         }
@@ -115,10 +119,10 @@ protected:
         return {};
     }
     bool enabledIn(int id, std::string_view path) {
-        auto button = client_.popup(id)->findAs<engine::ui::Button>(path);
+        auto button = client_->popup(id)->findAs<engine::ui::Button>(path);
         return button && button->isEnabled();
     }
-    bool tapIn(int id, std::string_view path) { return client_.tapInPopup(id, path); }
+    bool tapIn(int id, std::string_view path) { return client_->tapInPopup(id, path); }
     void keys(int id, std::string_view digits) {
         for (char digit : digits) {
             ASSERT_TRUE(tapIn(id, std::string("bg/number_") + digit)) << digit;
@@ -126,11 +130,11 @@ protected:
     }
     // Delivers a message from the server and runs frames until the client has read it.
     void deliver(const CPacket& packet, const std::function<bool()>& done) {
-        client_.send(packet);
-        ASSERT_TRUE(client_.advanceUntil(done)) << client_.describe();
+        client_->send(packet);
+        ASSERT_TRUE(client_->advanceUntil(done)) << client_->describe();
     }
 
-    ClientHarness client_{savedLogin()};
+    std::unique_ptr<ClientHarness> client_;
 };
 
 // ---- safe ------------------------------------------------------------------------------------
@@ -141,7 +145,7 @@ TEST_F(EconomyDialogsE2E, TheSafeMovesTheTypedAmountAndTheRepliesBalancesAreShow
     open<CSafeDlg>("safe", popup::kSafe);
     EXPECT_EQ(textIn(popup::kSafe, "bg/hand_money"), "1,500");
     EXPECT_EQ(textIn(popup::kSafe, "bg/safe_money"), "200");
-    EXPECT_TRUE(client_.popup(popup::kSafe)->findByPath("bg/bg_deposit")->isVisible());
+    EXPECT_TRUE(client_->popup(popup::kSafe)->findByPath("bg/bg_deposit")->isVisible());
 
     // Above the hand: cut to it on the key that went over.
     keys(popup::kSafe, "2000");
@@ -152,8 +156,8 @@ TEST_F(EconomyDialogsE2E, TheSafeMovesTheTypedAmountAndTheRepliesBalancesAreShow
     ASSERT_TRUE(tapIn(popup::kSafe, "bg/safe_ok"));
     EXPECT_FALSE(shown(popup::kSafe));
     EXPECT_TRUE(main().areListenersPaused()) << "input waits for the reply";
-    ASSERT_TRUE(client_.advanceUntilSent(OP_CS_SAFE_IN_OUT));
-    const auto request = readAs<SafeInOutRequest>(client_.sent(OP_CS_SAFE_IN_OUT).back());
+    ASSERT_TRUE(client_->advanceUntilSent(OP_CS_SAFE_IN_OUT));
+    const auto request = readAs<SafeInOutRequest>(client_->sent(OP_CS_SAFE_IN_OUT).back());
     EXPECT_EQ(request.mode, 1);
     EXPECT_EQ(request.amount, 1'500);
     EXPECT_EQ(me().money, 1'500) << "the dialog leaves the record to the server's reply";
@@ -167,7 +171,7 @@ TEST_F(EconomyDialogsE2E, TheSafeMovesTheTypedAmountAndTheRepliesBalancesAreShow
     // And back out, typed on the keyboard.
     open<CSafeDlg>("safe", popup::kSafe);
     ASSERT_TRUE(tapIn(popup::kSafe, "bg/withdraw"));
-    EXPECT_TRUE(client_.popup(popup::kSafe)->findByPath("bg/bg_withdraw")->isVisible());
+    EXPECT_TRUE(client_->popup(popup::kSafe)->findByPath("bg/bg_withdraw")->isVisible());
     for (char key : std::string("700")) {
         EXPECT_TRUE(handleTypedKey(key));
     }
@@ -176,8 +180,8 @@ TEST_F(EconomyDialogsE2E, TheSafeMovesTheTypedAmountAndTheRepliesBalancesAreShow
     EXPECT_EQ(textIn(popup::kSafe, "bg/hand_money"), "70");
     EXPECT_EQ(textIn(popup::kSafe, "bg/safe_money"), "1,630");
     ASSERT_TRUE(tapIn(popup::kSafe, "bg/safe_ok"));
-    ASSERT_TRUE(client_.advanceUntilSent(OP_CS_SAFE_IN_OUT, 2));
-    const auto out = readAs<SafeInOutRequest>(client_.sent(OP_CS_SAFE_IN_OUT).back());
+    ASSERT_TRUE(client_->advanceUntilSent(OP_CS_SAFE_IN_OUT, 2));
+    const auto out = readAs<SafeInOutRequest>(client_->sent(OP_CS_SAFE_IN_OUT).back());
     EXPECT_EQ(out.mode, 0);
     EXPECT_EQ(out.amount, 70);
 }
@@ -202,7 +206,7 @@ TEST_F(EconomyDialogsE2E, TheSafeRefusesWhatCannotMoveAndKeepsItsEntry) {
     keys(popup::kSafe, "5");
     ASSERT_TRUE(tapIn(popup::kSafe, "bg/safe_ok"));
     EXPECT_TRUE(shown(popup::kSafe));
-    EXPECT_EQ(client_.sendAttempts(OP_CS_SAFE_IN_OUT), 0u);
+    EXPECT_EQ(client_->sendAttempts(OP_CS_SAFE_IN_OUT), 0u);
 
     // A balance that moved after the keys (a present went out): OK asks for no more than
     // there is, and shows the amount cut.
@@ -210,7 +214,7 @@ TEST_F(EconomyDialogsE2E, TheSafeRefusesWhatCannotMoveAndKeepsItsEntry) {
     keys(popup::kSafe, "1000");
     me().money = 400;
     ASSERT_TRUE(tapIn(popup::kSafe, "bg/safe_ok"));
-    EXPECT_EQ(client_.sendAttempts(OP_CS_SAFE_IN_OUT), 0u);
+    EXPECT_EQ(client_->sendAttempts(OP_CS_SAFE_IN_OUT), 0u);
     EXPECT_EQ(textIn(popup::kSafe, "bg/add_money"), "400");
     EXPECT_FALSE(main().areListenersPaused());
 
@@ -265,8 +269,8 @@ TEST_F(EconomyDialogsE2E, APresentGoesToACheckedNicknameInWholeSteps) {
     EXPECT_EQ(textIn(popup::kSendPresent, "bg/my_money"), "35,000,000");
     EXPECT_FALSE(enabledIn(popup::kSendPresent, "bg/give_present"));
 
-    ASSERT_TRUE(client_.typeInPopup(popup::kSendPresent, "bg/addressee_name", "friend"));
-    client_.respondTo(OP_CS_PRESENT_NICK_CHECK, [](const CPacket& request) {
+    ASSERT_TRUE(client_->typeInPopup(popup::kSendPresent, "bg/addressee_name", "friend"));
+    client_->respondTo(OP_CS_PRESENT_NICK_CHECK, [](const CPacket& request) {
         const auto check = readAs<NicknameCheckRequest>(request);
         return std::vector<CPacket>{NicknameCheckReply{
             .result = check.name == "friend"
@@ -275,25 +279,25 @@ TEST_F(EconomyDialogsE2E, APresentGoesToACheckedNicknameInWholeSteps) {
     });
     ASSERT_TRUE(tapIn(popup::kSendPresent, "bg/check_nickname"));
     EXPECT_TRUE(main().areListenersPaused());
-    ASSERT_TRUE(client_.advanceUntil([&] { return client_.messageBox().has_value(); }));
-    EXPECT_EQ(*client_.messageBox(), "Ашиглагдаж байгаа нэр.") << "the recipient exists";
+    ASSERT_TRUE(client_->advanceUntil([&] { return client_->messageBox().has_value(); }));
+    EXPECT_EQ(*client_->messageBox(), "Ашиглагдаж байгаа нэр.") << "the recipient exists";
     EXPECT_FALSE(main().areListenersPaused());
-    ASSERT_TRUE(client_.tapInPopup(popup::kMessageBox, "bg/ok"));
+    ASSERT_TRUE(client_->tapInPopup(popup::kMessageBox, "bg/ok"));
 
     ASSERT_TRUE(tapIn(popup::kSendPresent, "bg/max"));
     EXPECT_EQ(textIn(popup::kSendPresent, "bg/send_money"), "30000000");
     EXPECT_EQ(textIn(popup::kSendPresent, "bg/my_money"), "5,000,000");
     ASSERT_TRUE(tapIn(popup::kSendPresent, "bg/give_present"));
     EXPECT_FALSE(shown(popup::kSendPresent));
-    ASSERT_TRUE(client_.advanceUntilSent(OP_CS_SEND_PRESENT));
-    const auto sent = readAs<SendPresentRequest>(client_.sent(OP_CS_SEND_PRESENT).back());
+    ASSERT_TRUE(client_->advanceUntilSent(OP_CS_SEND_PRESENT));
+    const auto sent = readAs<SendPresentRequest>(client_->sent(OP_CS_SEND_PRESENT).back());
     EXPECT_EQ(sent.nickname, "friend");
     EXPECT_EQ(sent.kind, 1);
     EXPECT_EQ(sent.amount, 30'000'000);
 
-    ASSERT_NO_FATAL_FAILURE(
-        deliver(SendPresentReply{.result = 0}.packet(), [&] { return !client_.toasts().empty(); }));
-    EXPECT_EQ(client_.toasts().back(), "Бэлэг илгээлт амжилттай\n боллоо.");
+    ASSERT_NO_FATAL_FAILURE(deliver(SendPresentReply{.result = 0}.packet(),
+                                    [&] { return !client_->toasts().empty(); }));
+    EXPECT_EQ(client_->toasts().back(), "Бэлэг илгээлт амжилттай\n боллоо.");
     EXPECT_FALSE(backdrop());
 }
 
@@ -319,7 +323,7 @@ TEST_F(EconomyDialogsE2E, ThePresentsAmountRule) {
         SCOPED_TRACE(c.what);
         me().money = c.money;
         dialog.setVisible(true);
-        ASSERT_TRUE(client_.typeInPopup(popup::kSendPresent, "bg/addressee_name", "friend"));
+        ASSERT_TRUE(client_->typeInPopup(popup::kSendPresent, "bg/addressee_name", "friend"));
         if (c.keys == "min" || c.keys == "max") {
             ASSERT_TRUE(tapIn(popup::kSendPresent, "bg/" + c.keys));
         } else {
@@ -333,7 +337,7 @@ TEST_F(EconomyDialogsE2E, ThePresentsAmountRule) {
             EXPECT_TRUE(dialog.isVisible());
         }
     }
-    EXPECT_EQ(client_.sendAttempts(OP_CS_SEND_PRESENT), 0u);
+    EXPECT_EQ(client_->sendAttempts(OP_CS_SEND_PRESENT), 0u);
 }
 
 TEST_F(EconomyDialogsE2E, APresentToOneselfOrToNobodyIsRefused) {
@@ -343,33 +347,33 @@ TEST_F(EconomyDialogsE2E, APresentToOneselfOrToNobodyIsRefused) {
     ASSERT_TRUE(tapIn(popup::kSendPresent, "bg/max"));
     ASSERT_TRUE(tapIn(popup::kSendPresent, "bg/check_nickname"));
     ASSERT_TRUE(tapIn(popup::kSendPresent, "bg/give_present"));
-    ASSERT_TRUE(client_.typeInPopup(popup::kSendPresent, "bg/addressee_name", "tester"));
+    ASSERT_TRUE(client_->typeInPopup(popup::kSendPresent, "bg/addressee_name", "tester"));
     ASSERT_TRUE(tapIn(popup::kSendPresent, "bg/check_nickname"));
     ASSERT_TRUE(tapIn(popup::kSendPresent, "bg/give_present"));
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.presentAmount(), 50'000'000);
-    EXPECT_EQ(client_.sendAttempts(OP_CS_PRESENT_NICK_CHECK), 0u);
-    EXPECT_EQ(client_.sendAttempts(OP_CS_SEND_PRESENT), 0u);
+    EXPECT_EQ(client_->sendAttempts(OP_CS_PRESENT_NICK_CHECK), 0u);
+    EXPECT_EQ(client_->sendAttempts(OP_CS_SEND_PRESENT), 0u);
     EXPECT_FALSE(main().areListenersPaused());
 
     // An unknown nickname: the check says so, and a present sent anyway is refused by the
     // server; the screen is usable again afterwards.
-    client_.respondTo(OP_CS_PRESENT_NICK_CHECK, [](const CPacket&) {
+    client_->respondTo(OP_CS_PRESENT_NICK_CHECK, [](const CPacket&) {
         return std::vector<CPacket>{NicknameCheckReply{.result = 1}.packet()};
     });
-    ASSERT_TRUE(client_.typeInPopup(popup::kSendPresent, "bg/addressee_name", "nobody"));
+    ASSERT_TRUE(client_->typeInPopup(popup::kSendPresent, "bg/addressee_name", "nobody"));
     ASSERT_TRUE(tapIn(popup::kSendPresent, "bg/check_nickname"));
-    ASSERT_TRUE(client_.advanceUntil([&] { return client_.messageBox().has_value(); }));
-    EXPECT_EQ(*client_.messageBox(), "Ашиглагдаагүй нэр.");
-    ASSERT_TRUE(client_.tapInPopup(popup::kMessageBox, "bg/ok"));
-    client_.respondTo(OP_CS_SEND_PRESENT, [](const CPacket&) {
+    ASSERT_TRUE(client_->advanceUntil([&] { return client_->messageBox().has_value(); }));
+    EXPECT_EQ(*client_->messageBox(), "Ашиглагдаагүй нэр.");
+    ASSERT_TRUE(client_->tapInPopup(popup::kMessageBox, "bg/ok"));
+    client_->respondTo(OP_CS_SEND_PRESENT, [](const CPacket&) {
         return std::vector<CPacket>{SendPresentReply{.result = 2}.packet()};
     });
     ASSERT_TRUE(tapIn(popup::kSendPresent, "bg/give_present"));
-    ASSERT_TRUE(client_.advanceUntil([&] { return !client_.toasts().empty(); }));
-    EXPECT_EQ(client_.toasts().back(), "Ашиглагдаагүй нэр.");
+    ASSERT_TRUE(client_->advanceUntil([&] { return !client_->toasts().empty(); }));
+    EXPECT_EQ(client_->toasts().back(), "Ашиглагдаагүй нэр.");
     EXPECT_FALSE(backdrop()) << "nothing is left over the screen";
-    EXPECT_TRUE(client_.advanceUntil([&] { return client_.tap("holdem_ch_0"); }));
+    EXPECT_TRUE(client_->advanceUntil([&] { return client_->tap("holdem_ch_0"); }));
 }
 
 // ---- mailbox ---------------------------------------------------------------------------------
@@ -389,7 +393,7 @@ protected:
             deliver(list.packet(), [&] { return main().m_MailList.size() == 3; }));
     }
     std::shared_ptr<engine::ui::ListView> rows() {
-        return client_.popup(popup::kMailBox)->findAs<engine::ui::ListView>("bg/ListView_mail");
+        return client_->popup(popup::kMailBox)->findAs<engine::ui::ListView>("bg/ListView_mail");
     }
     std::vector<int> rowIds() {
         std::vector<int> ids;
@@ -398,7 +402,7 @@ protected:
         }
         return ids;
     }
-    bool tapRow(size_t index) { return client_.tap(*rows()->getItems().at(index), "get_item"); }
+    bool tapRow(size_t index) { return client_->tap(*rows()->getItems().at(index), "get_item"); }
 };
 
 TEST_F(MailboxE2E, RowsShowTheListAndOneAcceptedPresentLeavesIt) {
@@ -411,49 +415,49 @@ TEST_F(MailboxE2E, RowsShowTheListAndOneAcceptedPresentLeavesIt) {
         << "a text that does not convert shows nothing";
 
     ASSERT_TRUE(tapRow(1));
-    ASSERT_EQ(client_.messageBox(), "Одоо бэлгээ авах уу?");
-    client_.respondTo(OP_CS_ACCEPT_PRESENT, [](const CPacket& request) {
+    ASSERT_EQ(client_->messageBox(), "Одоо бэлгээ авах уу?");
+    client_->respondTo(OP_CS_ACCEPT_PRESENT, [](const CPacket& request) {
         const auto accept = readAs<AcceptPresentRequest>(request);
         return std::vector<CPacket>{
             AcceptPresentReply{.result = 0, .mailId = accept.mailId}.packet()};
     });
-    ASSERT_TRUE(client_.tapInPopup(popup::kMessageBox, "bg/ok"));
-    ASSERT_TRUE(client_.advanceUntil([&] { return main().m_MailList.size() == 2; }));
-    EXPECT_EQ(readAs<AcceptPresentRequest>(client_.sent(OP_CS_ACCEPT_PRESENT).back()).mailId, 12);
+    ASSERT_TRUE(client_->tapInPopup(popup::kMessageBox, "bg/ok"));
+    ASSERT_TRUE(client_->advanceUntil([&] { return main().m_MailList.size() == 2; }));
+    EXPECT_EQ(readAs<AcceptPresentRequest>(client_->sent(OP_CS_ACCEPT_PRESENT).back()).mailId, 12);
     EXPECT_EQ(rowIds(), (std::vector<int>{11, 13})) << "the others keep their order";
     EXPECT_FALSE(main().areListenersPaused());
 
     // Cancel accepts nothing.
     ASSERT_TRUE(tapRow(0));
-    ASSERT_TRUE(client_.tapInPopup(popup::kMessageBox, "bg/cancel"));
-    EXPECT_EQ(client_.sendAttempts(OP_CS_ACCEPT_PRESENT), 1u);
+    ASSERT_TRUE(client_->tapInPopup(popup::kMessageBox, "bg/cancel"));
+    EXPECT_EQ(client_->sendAttempts(OP_CS_ACCEPT_PRESENT), 1u);
 
-    ASSERT_TRUE(client_.tapInPopup(popup::kMailBox, "bg/close_mailbox"));
+    ASSERT_TRUE(client_->tapInPopup(popup::kMailBox, "bg/close_mailbox"));
     EXPECT_FALSE(backdrop());
-    EXPECT_TRUE(client_.find("Node_MyInfo")->isVisible());
+    EXPECT_TRUE(client_->find("Node_MyInfo")->isVisible());
 }
 
 TEST_F(MailboxE2E, AcceptAllSendsOneAcceptPerPresentInListOrder) {
     open<CMailBox>("mailBox", popup::kMailBox);
-    ASSERT_TRUE(client_.tapInPopup(popup::kMailBox, "bg/get_total_item"));
+    ASSERT_TRUE(client_->tapInPopup(popup::kMailBox, "bg/get_total_item"));
     EXPECT_TRUE(main().areListenersPaused());
-    ASSERT_TRUE(client_.advanceUntilSent(OP_CS_ACCEPT_PRESENT, 3));
+    ASSERT_TRUE(client_->advanceUntilSent(OP_CS_ACCEPT_PRESENT, 3));
     std::vector<int> ids;
-    for (const CPacket& packet : client_.sent(OP_CS_ACCEPT_PRESENT)) {
+    for (const CPacket& packet : client_->sent(OP_CS_ACCEPT_PRESENT)) {
         ids.push_back(readAs<AcceptPresentRequest>(packet).mailId);
     }
     EXPECT_EQ(ids, (std::vector<int>{11, 12, 13}));
     for (int id : ids) {
-        client_.send(AcceptPresentReply{.result = 0, .mailId = id}.packet());
+        client_->send(AcceptPresentReply{.result = 0, .mailId = id}.packet());
     }
-    ASSERT_TRUE(client_.advanceUntil([&] { return main().m_MailList.empty(); }));
+    ASSERT_TRUE(client_->advanceUntil([&] { return main().m_MailList.empty(); }));
     EXPECT_TRUE(rowIds().empty());
-    EXPECT_TRUE(client_.popup(popup::kMailBox)->findByPath("bg/empty_note")->isVisible());
+    EXPECT_TRUE(client_->popup(popup::kMailBox)->findByPath("bg/empty_note")->isVisible());
     EXPECT_FALSE(main().areListenersPaused());
 
     // An empty mailbox: accept all sends nothing and leaves input alone.
-    ASSERT_TRUE(client_.tapInPopup(popup::kMailBox, "bg/get_total_item"));
-    EXPECT_EQ(client_.sendAttempts(OP_CS_ACCEPT_PRESENT), 3u);
+    ASSERT_TRUE(client_->tapInPopup(popup::kMailBox, "bg/get_total_item"));
+    EXPECT_EQ(client_->sendAttempts(OP_CS_ACCEPT_PRESENT), 3u);
     EXPECT_FALSE(main().areListenersPaused());
 }
 
@@ -461,30 +465,30 @@ TEST_F(MailboxE2E, RefusedOrUnknownMailIdsLeaveTheRowsAsTheyAre) {
     open<CMailBox>("mailBox", popup::kMailBox);
     // The server refuses: a toast, every row stays.
     ASSERT_TRUE(tapRow(0));
-    client_.respondTo(OP_CS_ACCEPT_PRESENT, [](const CPacket& request) {
+    client_->respondTo(OP_CS_ACCEPT_PRESENT, [](const CPacket& request) {
         const auto accept = readAs<AcceptPresentRequest>(request);
         return std::vector<CPacket>{
             AcceptPresentReply{.result = 1, .mailId = accept.mailId}.packet()};
     });
-    ASSERT_TRUE(client_.tapInPopup(popup::kMessageBox, "bg/ok"));
-    ASSERT_TRUE(client_.advanceUntil([&] { return !client_.toasts().empty(); }));
-    EXPECT_EQ(client_.toasts().back(), "수령에 실패 하였습니다.");
+    ASSERT_TRUE(client_->tapInPopup(popup::kMessageBox, "bg/ok"));
+    ASSERT_TRUE(client_->advanceUntil([&] { return !client_->toasts().empty(); }));
+    EXPECT_EQ(client_->toasts().back(), "수령에 실패 하였습니다.");
     EXPECT_EQ(rowIds(), (std::vector<int>{11, 12, 13}));
     EXPECT_FALSE(main().areListenersPaused());
 
     // A success for a mail id not in the list changes nothing.
     ASSERT_NO_FATAL_FAILURE(deliver(AcceptPresentReply{.result = 0, .mailId = 99}.packet(),
-                                    [&] { return client_.logLines().size() > 0; }));
-    client_.advance(5);
+                                    [&] { return client_->logLines().size() > 0; }));
+    client_->advance(5);
     EXPECT_EQ(rowIds(), (std::vector<int>{11, 12, 13}));
     EXPECT_EQ(main().m_MailList.size(), 3u);
 
     // A row whose present the list no longer holds asks for nothing and goes.
     main().m_MailList.erase(main().m_MailList.begin());
     ASSERT_TRUE(tapRow(0));
-    EXPECT_FALSE(client_.messageBox());
+    EXPECT_FALSE(client_->messageBox());
     EXPECT_EQ(rowIds(), (std::vector<int>{12, 13}));
-    EXPECT_EQ(client_.sendAttempts(OP_CS_ACCEPT_PRESENT), 1u);
+    EXPECT_EQ(client_->sendAttempts(OP_CS_ACCEPT_PRESENT), 1u);
 }
 
 // ---- deposit request -------------------------------------------------------------------------
@@ -493,37 +497,37 @@ TEST_F(EconomyDialogsE2E, ADepositRequestIsBuiltWithTheButtonsAndWaitsFiveMinute
     CDepositMoneyDlg& dialog = open<CDepositMoneyDlg>("requstDeposit", popup::kDepositMoney);
     EXPECT_EQ(textIn(popup::kDepositMoney, "bg/cash"), "0");
     EXPECT_EQ(textIn(popup::kDepositMoney, "bg/add_cash_0"), "+10,000");
-    EXPECT_FALSE(client_.popup(popup::kDepositMoney)->findByPath("bg/bank_info")->isVisible());
+    EXPECT_FALSE(client_->popup(popup::kDepositMoney)->findByPath("bg/bank_info")->isVisible());
     ASSERT_TRUE(tapIn(popup::kDepositMoney, "bg/add_cash_0"));
     ASSERT_TRUE(tapIn(popup::kDepositMoney, "bg/add_cash_1"));
     EXPECT_EQ(textIn(popup::kDepositMoney, "bg/cash"), "30000");
-    ASSERT_TRUE(client_.typeInPopup(popup::kDepositMoney, "bg/deposited_name", "Bold Baatar"));
+    ASSERT_TRUE(client_->typeInPopup(popup::kDepositMoney, "bg/deposited_name", "Bold Baatar"));
     ASSERT_TRUE(tapIn(popup::kDepositMoney, "bg/ok"));
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_TRUE(main().areListenersPaused());
-    ASSERT_TRUE(client_.advanceUntilSent(OP_CS_DEPOSIT_REQUEST));
-    const auto sent = readAs<DepositRequest>(client_.sent(OP_CS_DEPOSIT_REQUEST).back());
+    ASSERT_TRUE(client_->advanceUntilSent(OP_CS_DEPOSIT_REQUEST));
+    const auto sent = readAs<DepositRequest>(client_->sent(OP_CS_DEPOSIT_REQUEST).back());
     EXPECT_EQ(sent.depositorName, "Bold Baatar");
     EXPECT_EQ(sent.amount, 30'000);
 
     ASSERT_NO_FATAL_FAILURE(
         deliver(DepositRequestReply{}.packet(), [&] { return !main().areListenersPaused(); }));
-    EXPECT_EQ(client_.toasts().back(), "Төлбөр төлөх хүсэлт бүртгэгдлээ.");
+    EXPECT_EQ(client_->toasts().back(), "Төлбөр төлөх хүсэлт бүртгэгдлээ.");
     EXPECT_FALSE(backdrop());
 
     // Opened again at once: "ok" still waits, and keeps waiting while hidden.
     open<CDepositMoneyDlg>("requstDeposit", popup::kDepositMoney);
     EXPECT_FALSE(enabledIn(popup::kDepositMoney, "bg/ok"));
-    ASSERT_TRUE(client_.tapInPopup(popup::kDepositMoney, "bg/close_deposit"));
+    ASSERT_TRUE(client_->tapInPopup(popup::kDepositMoney, "bg/close_deposit"));
     dialog.update(CDepositMoneyDlg::kCooldownSeconds - 2.0f);
     EXPECT_FALSE(enabledIn(popup::kDepositMoney, "bg/ok"));
-    client_.advance(150);
+    client_->advance(150);
     EXPECT_TRUE(enabledIn(popup::kDepositMoney, "bg/ok"));
 }
 
 TEST_F(EconomyDialogsE2E, ADepositRequestOfNothingOrOfAnAmountTheEditionRefusesStaysHere) {
     CDepositMoneyDlg& dialog = open<CDepositMoneyDlg>("requstDeposit", popup::kDepositMoney);
-    ASSERT_TRUE(client_.typeInPopup(popup::kDepositMoney, "bg/deposited_name", "Bold"));
+    ASSERT_TRUE(client_->typeInPopup(popup::kDepositMoney, "bg/deposited_name", "Bold"));
     // The untouched "0" is no request.
     ASSERT_TRUE(tapIn(popup::kDepositMoney, "bg/ok"));
     // 15,000 is not a whole 10,000 above 10,000.
@@ -538,16 +542,16 @@ TEST_F(EconomyDialogsE2E, ADepositRequestOfNothingOrOfAnAmountTheEditionRefusesS
     // No name.
     ASSERT_TRUE(tapIn(popup::kDepositMoney, "bg/reset_money"));
     ASSERT_TRUE(tapIn(popup::kDepositMoney, "bg/add_cash_4"));
-    client_.popup(popup::kDepositMoney)
+    client_->popup(popup::kDepositMoney)
         ->findAs<engine::ui::TextField>("bg/deposited_name")
         ->setString("");
     ASSERT_TRUE(tapIn(popup::kDepositMoney, "bg/ok"));
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(client_.sendAttempts(OP_CS_DEPOSIT_REQUEST), 0u);
+    EXPECT_EQ(client_->sendAttempts(OP_CS_DEPOSIT_REQUEST), 0u);
     EXPECT_FALSE(main().areListenersPaused());
 
     // A sum beyond 64 bits is refused and the amount stays.
-    auto cash = client_.popup(popup::kDepositMoney)->findAs<engine::ui::TextField>("bg/cash");
+    auto cash = client_->popup(popup::kDepositMoney)->findAs<engine::ui::TextField>("bg/cash");
     cash->setString(std::to_string(kMax - 5'000));
     ASSERT_TRUE(tapIn(popup::kDepositMoney, "bg/add_cash_0"));
     EXPECT_EQ(cash->getString(), std::to_string(kMax - 5'000));
@@ -574,6 +578,50 @@ TEST(DepositEditionRules, StepsAndAcceptedAmounts) {
     }
 }
 
+// Edition 0 prices the shop in small cash amounts, sells every avatar, builds deposits from
+// 100 up and shows the operator's bank details.
+class EditionZeroE2E : public EconomyDialogsE2E {
+protected:
+    int edition() const override { return 0; }
+};
+
+TEST_F(EditionZeroE2E, TheShopAndTheDepositRequestFollowTheEdition) {
+    main().m_LinkTexts[1] = "Bank 1234-5678";
+    main().m_LinkTexts[2] = "wechat: pelora";
+    CDepositMoneyDlg& deposit = open<CDepositMoneyDlg>("requstDeposit", popup::kDepositMoney);
+    EXPECT_EQ(textIn(popup::kDepositMoney, "bg/bank_info"), "Bank 1234-5678");
+    EXPECT_EQ(textIn(popup::kDepositMoney, "bg/wechat_id"), "wechat: pelora");
+    EXPECT_TRUE(client_->popup(popup::kDepositMoney)->findByPath("bg/bank_info")->isVisible());
+    EXPECT_FALSE(client_->popup(popup::kDepositMoney)->findByPath("bg/add_cash_5")->isVisible())
+        << "it would add nothing";
+    ASSERT_TRUE(client_->typeInPopup(popup::kDepositMoney, "bg/deposited_name", "Bold"));
+    deposit.On_TouchEvent_AddCash(5);
+    EXPECT_EQ(textIn(popup::kDepositMoney, "bg/cash"), "0");
+    ASSERT_TRUE(tapIn(popup::kDepositMoney, "bg/ok"));
+    EXPECT_EQ(client_->sendAttempts(OP_CS_DEPOSIT_REQUEST), 0u);
+    ASSERT_TRUE(tapIn(popup::kDepositMoney, "bg/add_cash_0"));
+    ASSERT_TRUE(tapIn(popup::kDepositMoney, "bg/ok"));
+    ASSERT_TRUE(client_->advanceUntilSent(OP_CS_DEPOSIT_REQUEST));
+    EXPECT_EQ(readAs<DepositRequest>(client_->sent(OP_CS_DEPOSIT_REQUEST).back()).amount, 100);
+    client_->send(DepositRequestReply{}.packet());
+    ASSERT_TRUE(client_->advanceUntil([&] { return !backdrop(); }));
+
+    me().cash = 1'500;
+    CShopDlg& shop = open<CShopDlg>("shop", popup::kShop);
+    const auto items =
+        client_->popup(popup::kShop)->findAs<engine::ui::ListView>("bg/ListView_item");
+    ASSERT_EQ(items->getItems().size(), 16u);
+    shop.On_TouchEvent_Buy(5);  // 2,000 (scrolled out of sight: its handler, directly)
+    EXPECT_FALSE(shop.buyPanel()->isVisible());
+    ASSERT_TRUE(client_->tap(*items->getItems()[3], "buy"));
+    ASSERT_TRUE(shop.buyPanel()->isVisible());
+    EXPECT_EQ(shop.buyPanel()->findAs<engine::ui::Text>("price")->getString(), "1,000");
+    EXPECT_EQ(shop.buyPanel()->findAs<engine::ui::Text>("bonus_gold")->getString(), "100,000,000");
+    ASSERT_TRUE(client_->tapInPopup(popup::kShop, "bg_buy/buy_item"));
+    ASSERT_TRUE(client_->advanceUntilSent(OP_CS_BUY_ITEM));
+    EXPECT_EQ(readAs<BuyItemRequest>(client_->sent(OP_CS_BUY_ITEM).back()).item, 4);
+}
+
 // ---- shop ------------------------------------------------------------------------------------
 
 TEST_F(EconomyDialogsE2E, TheShopSellsWhatTheCashPaysForThroughItsConfirmation) {
@@ -585,15 +633,15 @@ TEST_F(EconomyDialogsE2E, TheShopSellsWhatTheCashPaysForThroughItsConfirmation) 
     EXPECT_EQ(textIn(popup::kShop, "bg/my_info/money"), "250,000");
     EXPECT_EQ(textIn(popup::kShop, "bg/my_info/silver"), "1,234");
     const auto items =
-        client_.popup(popup::kShop)->findAs<engine::ui::ListView>("bg/ListView_item");
+        client_->popup(popup::kShop)->findAs<engine::ui::ListView>("bg/ListView_item");
     ASSERT_EQ(items->getItems().size(), 10u) << "edition 4 sells avatars 1 to 10";
     auto entry = [&](int item) { return items->getItems().at(static_cast<size_t>(item - 1)); };
     EXPECT_EQ(entry(3)->findAs<engine::ui::Text>("bonus")->getString(), "+30,000,000");
 
     // 40,000 is more than there is: nothing opens.
-    ASSERT_TRUE(client_.tap(*entry(4), "buy"));
+    ASSERT_TRUE(client_->tap(*entry(4), "buy"));
     EXPECT_FALSE(shop.buyPanel()->isVisible());
-    ASSERT_TRUE(client_.tap(*entry(3), "buy"));
+    ASSERT_TRUE(client_->tap(*entry(3), "buy"));
     ASSERT_TRUE(shop.buyPanel()->isVisible());
     EXPECT_FALSE(shop.buyPanel()->findByPath("bg_premium")->isVisible());
     EXPECT_TRUE(shop.buyPanel()->findByPath("bg_avatar")->isVisible());
@@ -604,24 +652,24 @@ TEST_F(EconomyDialogsE2E, TheShopSellsWhatTheCashPaysForThroughItsConfirmation) 
     EXPECT_FALSE(shop.buyPanel()->isVisible());
     EXPECT_TRUE(shop.isVisible());
 
-    ASSERT_TRUE(client_.tapInPopup(popup::kShop, "bg/premium_item/buy"));
+    ASSERT_TRUE(client_->tapInPopup(popup::kShop, "bg/premium_item/buy"));
     EXPECT_TRUE(shop.buyPanel()->findByPath("bg_premium")->isVisible());
     EXPECT_FALSE(shop.buyPanel()->findByPath("bg_avatar")->isVisible());
-    client_.respondTo(OP_CS_BUY_ITEM, [](const CPacket&) {
+    client_->respondTo(OP_CS_BUY_ITEM, [](const CPacket&) {
         return std::vector<CPacket>{BuyResultReply{.result = 0}.packet()};
     });
-    ASSERT_TRUE(client_.tapInPopup(popup::kShop, "bg_buy/buy_item"));
+    ASSERT_TRUE(client_->tapInPopup(popup::kShop, "bg_buy/buy_item"));
     EXPECT_FALSE(shop.buyPanel()->isVisible());
     EXPECT_TRUE(main().areListenersPaused());
-    ASSERT_TRUE(client_.advanceUntil([&] { return !main().areListenersPaused(); }));
-    EXPECT_EQ(readAs<BuyItemRequest>(client_.sent(OP_CS_BUY_ITEM).back()).item, 0);
-    EXPECT_EQ(client_.toasts().back(), "Buy Success.");
+    ASSERT_TRUE(client_->advanceUntil([&] { return !main().areListenersPaused(); }));
+    EXPECT_EQ(readAs<BuyItemRequest>(client_->sent(OP_CS_BUY_ITEM).back()).item, 0);
+    EXPECT_EQ(client_->toasts().back(), "Buy Success.");
 
     // The cash spent elsewhere before the confirmation: the purchase does not go out.
-    ASSERT_TRUE(client_.tap(*entry(3), "buy"));
+    ASSERT_TRUE(client_->tap(*entry(3), "buy"));
     me().cash = 100;
-    ASSERT_TRUE(client_.tapInPopup(popup::kShop, "bg_buy/buy_item"));
-    EXPECT_EQ(client_.sendAttempts(OP_CS_BUY_ITEM), 1u);
+    ASSERT_TRUE(client_->tapInPopup(popup::kShop, "bg_buy/buy_item"));
+    EXPECT_EQ(client_->sendAttempts(OP_CS_BUY_ITEM), 1u);
 
     EXPECT_EQ(handleBackKey(), BackKeyResult::PressedButton);
     EXPECT_EQ(handleBackKey(), BackKeyResult::PressedButton);
@@ -631,18 +679,18 @@ TEST_F(EconomyDialogsE2E, TheShopSellsWhatTheCashPaysForThroughItsConfirmation) 
 
 TEST_F(EconomyDialogsE2E, TheShopFollowsTheBalancesThePremiumTimeAndTheCashRefresh) {
     CShopDlg& shop = open<CShopDlg>("shop", popup::kShop);
-    EXPECT_FALSE(client_.popup(popup::kShop)->findByPath("bg/my_info/day")->isVisible());
+    EXPECT_FALSE(client_->popup(popup::kShop)->findByPath("bg/my_info/day")->isVisible());
 
     // The cash button asks once, then waits.
-    const size_t asked = client_.sendAttempts(OP_CS_CASH_QUERY);
-    ASSERT_TRUE(client_.tapInPopup(popup::kShop, "bg/my_info/cash"));
-    EXPECT_FALSE(client_.tapInPopup(popup::kShop, "bg/my_info/cash")) << "disabled";
-    EXPECT_EQ(client_.sendAttempts(OP_CS_CASH_QUERY), asked + 1);
+    const size_t asked = client_->sendAttempts(OP_CS_CASH_QUERY);
+    ASSERT_TRUE(client_->tapInPopup(popup::kShop, "bg/my_info/cash"));
+    EXPECT_FALSE(client_->tapInPopup(popup::kShop, "bg/my_info/cash")) << "disabled";
+    EXPECT_EQ(client_->sendAttempts(OP_CS_CASH_QUERY), asked + 1);
     ASSERT_NO_FATAL_FAILURE(
         deliver(CashReply{77'000}.packet(), [&] { return me().cash == 77'000; }));
     EXPECT_EQ(textIn(popup::kShop, "bg/my_info/cash"), "77,000");
     ASSERT_TRUE(
-        client_.advanceUntil([&] { return enabledIn(popup::kShop, "bg/my_info/cash"); }, 120));
+        client_->advanceUntil([&] { return enabledIn(popup::kShop, "bg/my_info/cash"); }, 120));
 
     // Money from the server shows at once.
     ASSERT_NO_FATAL_FAILURE(deliver(UserMoney{.result = 0, .money = 9'876'543}.packet(),
@@ -653,10 +701,10 @@ TEST_F(EconomyDialogsE2E, TheShopFollowsTheBalancesThePremiumTimeAndTheCashRefre
     ASSERT_NO_FATAL_FAILURE(deliver(PremiumReply{.level = 1, .secondsLeft = 90'061.0}.packet(),
                                     [&] { return me().premiumLevel == 1; }));
     ASSERT_TRUE(
-        client_.advanceUntil([&] { return textIn(popup::kShop, "bg/my_info/day") == "1"; }, 30));
-    EXPECT_TRUE(client_.popup(popup::kShop)->findByPath("bg/my_info/day")->isVisible());
+        client_->advanceUntil([&] { return textIn(popup::kShop, "bg/my_info/day") == "1"; }, 30));
+    EXPECT_TRUE(client_->popup(popup::kShop)->findByPath("bg/my_info/day")->isVisible());
     EXPECT_EQ(textIn(popup::kShop, "bg/my_info/hour_minute"), "01:01");
-    EXPECT_TRUE(client_.popup(popup::kShop)->findByPath("bg/my_info/mark_premium")->isVisible());
+    EXPECT_TRUE(client_->popup(popup::kShop)->findByPath("bg/my_info/mark_premium")->isVisible());
     (void)shop;
 }
 

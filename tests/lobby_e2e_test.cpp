@@ -14,6 +14,7 @@
 #include "app/game_main.h"
 #include "app/global_message_texts.h"
 #include "app/scene_ids.h"
+#include "app/startup/back_key.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/check_box.h"
 #include "engine/widgets/image_view.h"
@@ -676,6 +677,42 @@ TEST_F(LobbyE2E, BackLeadsToTheChannelScreen) {
     ASSERT_NO_FATAL_FAILURE(enterLobby({.channel = 1}));
     ASSERT_TRUE(client().tap("top_cover/back"));
     ASSERT_TRUE(client().advanceUntil([&] { return main().m_CurSceneId == kSceneChannel; }));
+}
+
+TEST_F(LobbyE2E, TheMoneyDialogsOpenOverTheBackdropAndCloseBackToTheLobby) {
+    ASSERT_NO_FATAL_FAILURE(enterLobby({.channel = 1, .money = 5'000}));
+    auto backdrop = [&] { return client().find("popupBG")->isVisible(); };
+    const struct {
+        const char* button;
+        int popupId;
+    } cases[] = {{"bottom_cover/safe", popup::kSafe},
+                 {"bottom_cover/shop", popup::kShop},
+                 {"bottom_cover/mailBox", popup::kMailBox},
+                 {"bottom_cover/sendMail", popup::kSendPresent}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        ASSERT_TRUE(client().advanceUntil([&] { return client().tap(c.button); }))
+            << client().describe();
+        ASSERT_TRUE(client().popup(c.popupId) && client().popup(c.popupId)->isVisible());
+        EXPECT_TRUE(backdrop());
+        EXPECT_FALSE(client().tap("top_cover/back")) << "the backdrop covers the lobby";
+        EXPECT_EQ(handleBackKey(), BackKeyResult::PressedButton);
+        EXPECT_FALSE(client().popup(c.popupId)->isVisible());
+        EXPECT_FALSE(backdrop());
+    }
+    // The safe's reply closes it.
+    ASSERT_TRUE(client().tap("bottom_cover/safe"));
+    ASSERT_TRUE(client().tapInPopup(popup::kSafe, "bg/max"));
+    ASSERT_TRUE(client().tapInPopup(popup::kSafe, "bg/safe_ok"));
+    ASSERT_TRUE(client().advanceUntilSent(OP_CS_SAFE_IN_OUT));
+    client().send(SafeInOutReply{.money = 0, .safeBalance = 5'000}.packet());
+    ASSERT_TRUE(client().advanceUntil([&] { return main().My_Infomation.safeMoney == 5'000; }));
+    EXPECT_FALSE(client().popup(popup::kSafe)->isVisible());
+    EXPECT_FALSE(backdrop());
+    EXPECT_EQ(std::dynamic_pointer_cast<engine::ui::Text>(client().find("bottom_cover/money"))
+                  ->getString(),
+              "0");
+    EXPECT_FALSE(main().areListenersPaused());
 }
 
 // ---- the jackpot -------------------------------------------------------------------------------
