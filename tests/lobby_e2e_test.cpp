@@ -695,10 +695,12 @@ TEST_F(LobbyE2E, TheMoneyDialogsOpenOverTheBackdropAndCloseBackToTheLobby) {
             << client().describe();
         ASSERT_TRUE(client().popup(c.popupId) && client().popup(c.popupId)->isVisible());
         EXPECT_TRUE(backdrop());
-        EXPECT_FALSE(client().tap("top_cover/back")) << "the backdrop covers the lobby";
+        EXPECT_FALSE(client().tap("room_next")) << "the dialog covers the lobby";
         EXPECT_EQ(handleBackKey(), BackKeyResult::PressedButton);
         EXPECT_FALSE(client().popup(c.popupId)->isVisible());
         EXPECT_FALSE(backdrop());
+        EXPECT_TRUE(client().advanceUntil([&] { return client().tap("room_next"); }))
+            << "the lobby answers again";
     }
     // The safe's reply closes it.
     ASSERT_TRUE(client().tap("bottom_cover/safe"));
