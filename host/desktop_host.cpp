@@ -6,6 +6,7 @@
 #include "engine/window/toast_overlay.h"
 #include "host/host_bridge.h"
 #include "host/host_calls.h"
+#include "host/native_callbacks.h"
 #include "host/system_browser.h"
 
 namespace host {
@@ -88,6 +89,7 @@ void DesktopHost::install() {
                                 [this](const HostArgs& a) {
                                     engine::log("Store: buy %s", text(a, 1).c_str());
                                     record(kInAppBuyItem, {recordedSize(text(a, 0)), text(a, 1)});
+                                    buyFromSandbox(text(a, 0), text(a, 1));
                                 });
     bridge.registerStaticMethod(kHostActivityClass, kInAppInit, kSigString,
                                 [this](const HostArgs& a) {
@@ -98,6 +100,7 @@ void DesktopHost::install() {
                                 [this](const HostArgs&) {
                                     engine::log("Store: payload accepted by the server");
                                     record(kRequestCheckPayload, {});
+                                    finishSandboxPurchase();
                                 });
     bridge.registerStaticMethod(kEngineActivityClass, kSetKeepScreenOn, kSigNone,
                                 [this](const HostArgs&) {
@@ -162,6 +165,41 @@ void DesktopHost::openPage(const std::string& address) {
     }
     if (!openInSystemBrowser(address)) {
         engine::log("Web page not opened: %s", isWebAddress(address) ? "no browser" : "refused");
+    }
+}
+
+void DesktopHost::setSandboxStore(std::unique_ptr<SandboxStore> store) {
+    std::lock_guard lock(mutex_);
+    sandboxStore_ = std::move(store);
+    receiptAwaitingCheck_.reset();
+}
+
+// The store's reports reach the client as the host's callbacks would, on the next frame.
+void DesktopHost::buyFromSandbox(const std::string& payload, const std::string& itemName) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!sandboxStore_) {
+            return;
+        }
+        receiptAwaitingCheck_ = sandboxStore_->buy(payload, itemName);
+        if (!receiptAwaitingCheck_) {
+            engine::log("Store: the sandbox store could not sign the purchase");
+            return;
+        }
+    }
+    engine::log("Store: bought %s from the sandbox store", itemName.c_str());
+    engine::ToastOverlay::instance().post("Sandbox store: " + itemName + " bought");
+    cppSendPayloadCheck(payload.c_str());
+}
+
+void DesktopHost::finishSandboxPurchase() {
+    std::optional<SignedReceipt> receipt;
+    {
+        std::lock_guard lock(mutex_);
+        receipt.swap(receiptAwaitingCheck_);
+    }
+    if (receipt) {
+        cppSendInAppFinish(receipt->purchase.c_str(), receipt->signature.c_str());
     }
 }
 

@@ -8,13 +8,22 @@
 // The server decides how many toasts and store calls a client makes, so the record is bounded:
 // only the last kKeptRecords of each are kept, and an argument longer than kMaxKeptArgBytes
 // (an in-app key can be 20 KB) is kept as its size alone.
+//
+// With a sandbox store (a window's run of `./dev run`), a purchase the server asks for is
+// bought from it at once, confirmed with a toast in the window, and reported back like a store
+// would: the payload first, then, once the server has checked it, the signed receipt. Only the
+// latest purchase waits for its check.
 
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "host/sandbox_store.h"
 
 namespace host {
 
@@ -51,12 +60,16 @@ public:
     // With a window: web pages (notices, the download page) open in the system browser. Off
     // by default (headless runs and tests), where they are only logged and recorded.
     void setOpensPagesInBrowser(bool opens);
+    // Purchases go to `store` from now on (null: logged and recorded only, as by default).
+    void setSandboxStore(std::unique_ptr<SandboxStore> store);
     void clearRecords();
 
 private:
     void record(std::string method, std::vector<std::string> args);
     void recordToast(const std::string& text);
     void openPage(const std::string& address);
+    void buyFromSandbox(const std::string& payload, const std::string& itemName);
+    void finishSandboxPurchase();
 
     mutable std::mutex mutex_;
     std::deque<std::string> toasts_;
@@ -65,6 +78,8 @@ private:
     bool keepScreenOn_ = false;
     bool opensPagesInBrowser_ = false;
     bool installed_ = false;
+    std::unique_ptr<SandboxStore> sandboxStore_;
+    std::optional<SignedReceipt> receiptAwaitingCheck_;
 };
 
 }  // namespace host

@@ -19,7 +19,6 @@ std::span<const ServiceRoute<AccountService>> AccountService::routes() {
         route<&AccountService::onInAppKeyQuery>(Phase::LoggedIn),
         route<&AccountService::onExtraInfoQuery>(Phase::LoggedIn),
         route<&AccountService::onUserInfoQuery>(Phase::LoggedIn),
-        route<&AccountService::onMailListQuery>(Phase::LoggedIn),
         route<&AccountService::onProfilePhotoRequest>(Phase::LoggedIn),
     };
     return kRoutes;
@@ -40,6 +39,9 @@ std::optional<Account> AccountService::currentAccount(Session& session) {
 void AccountService::onCashQuery(Session& session, const CashQuery&) {
     if (const auto account = currentAccount(session)) {
         reply(session, CashReply{account->cash}.packet(), counters_);
+        if (afterCashReply_) {
+            afterCashReply_(session, *account);
+        }
     }
 }
 
@@ -78,11 +80,6 @@ void AccountService::onUserInfoQuery(Session& session, const UserInfoQuery&) {
         info.silver = account->silver;
         reply(session, info.packet(), counters_);
     }
-}
-
-// No mail is kept yet: the list is empty.
-void AccountService::onMailListQuery(Session& session, const MailListQuery&) {
-    reply(session, MailList{}.packet(), counters_);
 }
 
 // uint32 user id. Any account's built-in avatar (kind 0, its avatar index, no picture bytes);

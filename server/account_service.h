@@ -1,8 +1,9 @@
 #pragma once
 // The logged-in player's questions about the account: the player's record, cash, silver,
-// premium time, the mailbox, profile pictures, the store's key and the extra links. Runs on the
+// premium time, profile pictures, the store's key and the extra links. Runs on the
 // io_context thread; every route needs a logon.
 
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -25,6 +26,10 @@ public:
                    const Clock& clock);
 
     static std::span<const ServiceRoute<AccountService>> routes();
+    // Runs after each cash reply (the store offers a purchase to a player who is short).
+    void setAfterCashReply(std::function<void(Session&, const Account&)> after) {
+        afterCashReply_ = std::move(after);
+    }
 
 private:
     void onCashQuery(Session& session, const CashQuery& request);
@@ -33,7 +38,6 @@ private:
     void onInAppKeyQuery(Session& session, const InAppKeyQuery& request);
     void onExtraInfoQuery(Session& session, const ExtraInfoQuery& request);
     void onUserInfoQuery(Session& session, const UserInfoQuery& request);
-    void onMailListQuery(Session& session, const MailListQuery& request);
     void onProfilePhotoRequest(Session& session, const ProfilePhotoRequest& request);
 
     // The account of a logged-in session, read fresh so balances are current; nullopt (and
@@ -44,6 +48,7 @@ private:
     AccountStore& store_;
     ServerCounters& counters_;
     const Clock& clock_;
+    std::function<void(Session&, const Account&)> afterCashReply_;
 };
 
 }  // namespace pelora::server

@@ -10,9 +10,12 @@ namespace pelora::server {
 const char* const kUsageText =
     "usage: pelora-server [--db PATH] [--port N] [--bind ADDR] [--edition N]\n"
     "                     [--settings FILE] [--port-file FILE] [--trace-wire]\n"
-    "                     [--chat-operator ID]... [--no-demo]\n"
+    "                     [--chat-operator ID]... [--no-demo] [--store-key HEX]\n"
     "       pelora-server account add --db PATH --id ID --nick NICK [--password-file FILE]\n"
     "       pelora-server account unlock --db PATH --id ID\n"
+    "       pelora-server deposit list --db PATH [--all]\n"
+    "       pelora-server deposit settle --db PATH --request N\n"
+    "       pelora-server store keygen --private-key FILE\n"
     "       pelora-server --help\n"
     "\n"
     "Serves the game on ADDR:N (default 127.0.0.1 and the edition's port; --port 0 takes any\n"
@@ -25,7 +28,12 @@ const char* const kUsageText =
     "\n"
     "account add creates an account. The password is read from FILE, or from standard input\n"
     "when no file is given (one line); it is never taken on the command line.\n"
-    "account unlock lifts the lock-out that repeated failed logons put on the account ID.\n";
+    "account unlock lifts the lock-out that repeated failed logons put on the account ID.\n"
+    "deposit list shows the deposit requests that wait for an operator (--all: settled ones\n"
+    "too); deposit settle credits request N's amount as the player's cash, once.\n"
+    "--store-key is the sandbox store's public key: store purchases of cash are offered and\n"
+    "credited only with it. store keygen makes a key pair: the private key into the new FILE\n"
+    "(mode 0600; the desktop client's PELORA_SANDBOX_STORE_KEY), the public key on stdout.\n";
 
 namespace {
 
@@ -76,7 +84,8 @@ bool isOneOf(const std::string& option, std::span<const std::string_view> names)
 // Options that take a value; anything else is unknown before any value is looked for, so a
 // stray word is named as what it is.
 constexpr std::string_view kServeOptions[] = {
-    "--db", "--bind", "--settings", "--port-file", "--port", "--edition", "--chat-operator"};
+    "--db",   "--bind",    "--settings",      "--port-file",
+    "--port", "--edition", "--chat-operator", "--store-key"};
 constexpr std::string_view kAccountAddOptions[] = {"--db", "--id", "--nick", "--password-file"};
 constexpr std::string_view kAccountUnlockOptions[] = {"--db", "--id"};
 
@@ -113,6 +122,8 @@ Command parseServe(const std::vector<std::string>& args) {
             serve.portFile = *value;
         } else if (option == "--chat-operator") {
             serve.chatOperators.push_back(*value);
+        } else if (option == "--store-key") {
+            serve.storePublicKey = *value;
         } else if (option == "--port") {
             std::uint16_t port = 0;
             if (!parseNumber(*value, port)) {
@@ -193,6 +204,87 @@ Command parseAccountUnlock(const std::vector<std::string>& args) {
     return unlock;
 }
 
+Command parseDepositList(const std::vector<std::string>& args) {
+    DepositListCommand list;
+    OptionReader options(args, 2);
+    while (!options.done()) {
+        const std::string option = options.name();
+        if (option == "--help" || option == "-h") {
+            return HelpCommand{};
+        }
+        if (option == "--all") {
+            list.all = true;
+            options.skipFlag();
+            continue;
+        }
+        if (option != "--db") {
+            return unknownOption(option);
+        }
+        const auto value = options.value();
+        if (!value) {
+            return missingValue(option);
+        }
+        list.databasePath = *value;
+    }
+    if (list.databasePath.empty()) {
+        return UsageError{"deposit list needs --db"};
+    }
+    return list;
+}
+
+Command parseDepositSettle(const std::vector<std::string>& args) {
+    DepositSettleCommand settle;
+    bool haveRequest = false;
+    OptionReader options(args, 2);
+    while (!options.done()) {
+        const std::string option = options.name();
+        if (option == "--help" || option == "-h") {
+            return HelpCommand{};
+        }
+        if (option != "--db" && option != "--request") {
+            return unknownOption(option);
+        }
+        const auto value = options.value();
+        if (!value) {
+            return missingValue(option);
+        }
+        if (option == "--db") {
+            settle.databasePath = *value;
+        } else if (!parseNumber(*value, settle.requestId) || settle.requestId <= 0) {
+            return UsageError{"--request needs a request number (see deposit list)"};
+        } else {
+            haveRequest = true;
+        }
+    }
+    if (settle.databasePath.empty() || !haveRequest) {
+        return UsageError{"deposit settle needs --db and --request"};
+    }
+    return settle;
+}
+
+Command parseStoreKeygen(const std::vector<std::string>& args) {
+    StoreKeygenCommand keygen;
+    OptionReader options(args, 2);
+    while (!options.done()) {
+        const std::string option = options.name();
+        if (option == "--help" || option == "-h") {
+            return HelpCommand{};
+        }
+        if (option != "--private-key") {
+            return unknownOption(option);
+        }
+        const auto value = options.value();
+        if (!value) {
+            return missingValue(option);
+        }
+        keygen.privateKeyFile = *value;
+    }
+    if (keygen.privateKeyFile.empty()) {
+        return UsageError{"store keygen needs --private-key"};
+    }
+    return keygen;
+}
+
 }  // namespace
 
 Command parseCommandLine(const std::vector<std::string>& args) {
@@ -204,6 +296,21 @@ Command parseCommandLine(const std::vector<std::string>& args) {
             return parseAccountUnlock(args);
         }
         return UsageError{"the account commands are: account add, account unlock"};
+    }
+    if (!args.empty() && args[0] == "deposit") {
+        if (args.size() >= 2 && args[1] == "list") {
+            return parseDepositList(args);
+        }
+        if (args.size() >= 2 && args[1] == "settle") {
+            return parseDepositSettle(args);
+        }
+        return UsageError{"the deposit commands are: deposit list, deposit settle"};
+    }
+    if (!args.empty() && args[0] == "store") {
+        if (args.size() >= 2 && args[1] == "keygen") {
+            return parseStoreKeygen(args);
+        }
+        return UsageError{"the store command is: store keygen"};
     }
     return parseServe(args);
 }

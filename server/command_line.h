@@ -22,6 +22,9 @@ struct ServeCommand {
     std::vector<std::string> chatOperators;
     // No demo tables and no jackpot drip (--no-demo).
     bool noDemo = false;
+    // The sandbox store's public key (64 hex digits, --store-key): store purchases are
+    // offered and credited only with it.
+    std::string storePublicKey;
 };
 
 struct AccountAddCommand {
@@ -36,6 +39,24 @@ struct AccountUnlockCommand {
     std::string loginId;
 };
 
+// The operator's list of deposit requests: the waiting ones, or all with --all.
+struct DepositListCommand {
+    std::string databasePath;
+    bool all = false;
+};
+
+// Settles one deposit request, crediting its amount as the player's cash.
+struct DepositSettleCommand {
+    std::string databasePath;
+    std::int64_t requestId = 0;
+};
+
+// Makes the sandbox store's key pair: the private key into a new file (mode 0600), the public
+// key on standard output, for the server's --store-key.
+struct StoreKeygenCommand {
+    std::string privateKeyFile;
+};
+
 struct HelpCommand {};
 
 struct UsageError {
@@ -43,7 +64,8 @@ struct UsageError {
 };
 
 using Command =
-    std::variant<ServeCommand, AccountAddCommand, AccountUnlockCommand, HelpCommand, UsageError>;
+    std::variant<ServeCommand, AccountAddCommand, AccountUnlockCommand, HelpCommand, UsageError,
+                 DepositListCommand, DepositSettleCommand, StoreKeygenCommand>;
 
 // `args` excludes the program name.
 Command parseCommandLine(const std::vector<std::string>& args);

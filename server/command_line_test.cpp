@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "server/security/store_signature.h"
 #include "server/store/account_store.h"
 #include "server/testing/server_fixture.h"
 
@@ -57,6 +58,19 @@ TEST(CommandLine, ParsesAccountAdd) {
     EXPECT_EQ(unlock->loginId, "demo01");
 }
 
+TEST(CommandLine, ParsesTheDepositCommands) {
+    const auto listCommand = parseCommandLine({"deposit", "list", "--all", "--db", "a.db"});
+    const auto* list = std::get_if<DepositListCommand>(&listCommand);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->databasePath, "a.db");
+    EXPECT_TRUE(list->all);
+    const auto settleCommand =
+        parseCommandLine({"deposit", "settle", "--db", "a.db", "--request", "7"});
+    const auto* settle = std::get_if<DepositSettleCommand>(&settleCommand);
+    ASSERT_NE(settle, nullptr);
+    EXPECT_EQ(settle->requestId, 7);
+}
+
 TEST(CommandLine, RefusesBadInvocations) {
     const std::vector<std::vector<std::string>> cases = {
         {"--port", "65536"},
@@ -74,6 +88,17 @@ TEST(CommandLine, RefusesBadInvocations) {
         {"account", "unlock", "--db", "a.db"},
         {"account", "unlock", "--id", "x"},
         {"account", "unlock", "--db", "a.db", "--id", "x", "--nick", "y"},
+        {"deposit"},
+        {"deposit", "list"},
+        {"deposit", "list", "--db", "a.db", "--id", "x"},
+        {"deposit", "settle", "--db", "a.db"},
+        {"deposit", "settle", "--db", "a.db", "--request", "0"},
+        {"deposit", "settle", "--db", "a.db", "--request", "-3"},
+        {"deposit", "settle", "--db", "a.db", "--request", "2x"},
+        {"store"},
+        {"store", "keygen"},
+        {"store", "keygen", "--private-key"},
+        {"--store-key"},
     };
     for (const auto& args : cases) {
         std::string joined;
@@ -211,6 +236,67 @@ TEST(CommandLineBinary, AccountUnlockLiftsALockOut) {
     const ProcessRun unknown = runServer("account unlock --db '" + db.string() + "' --id nobody");
     EXPECT_EQ(unknown.exitCode, 1);
     EXPECT_NE(unknown.output.find("no account has that ID"), std::string::npos) << unknown.output;
+}
+
+// The operator lists the waiting requests and settles one: the cash is credited once.
+TEST(CommandLineBinary, DepositListAndSettle) {
+    TempDir dir;
+    const auto db = dir.path() / "accounts.db";
+    std::uint32_t userId = 0;
+    {
+        auto store = AccountStore::open(db);
+        NewAccount account;
+        account.loginId = "demo01";
+        account.nickname = "demo";
+        account.logonSecret = "DEMO01:PW";
+        ASSERT_EQ(store->createAccount(account), CreateAccountResult::kCreated);
+        userId = store->findByLoginId("demo01")->userId;
+        store->deposits().record(userId, "Demo\nBank", 20'000);
+    }
+    const std::string dbArg = "--db '" + db.string() + "'";
+    const ProcessRun list = runServer("deposit list " + dbArg);
+    EXPECT_EQ(list.exitCode, 0) << list.output;
+    EXPECT_NE(list.output.find("request 1  account demo01 (user " + std::to_string(userId) +
+                               ")  amount 20000  name Demo\\x0ABank"),
+              std::string::npos)
+        << list.output;
+    EXPECT_NE(list.output.find("waiting"), std::string::npos);
+
+    const ProcessRun settle = runServer("deposit settle " + dbArg + " --request 1");
+    EXPECT_EQ(settle.exitCode, 0) << settle.output;
+    EXPECT_NE(settle.output.find("cash is now 20000"), std::string::npos) << settle.output;
+    const ProcessRun twice = runServer("deposit settle " + dbArg + " --request 1");
+    EXPECT_EQ(twice.exitCode, 1);
+    EXPECT_NE(twice.output.find("settled already"), std::string::npos) << twice.output;
+    EXPECT_EQ(AccountStore::open(db)->findByUserId(userId)->cash, 20'000);
+
+    EXPECT_NE(runServer("deposit list " + dbArg).output.find("no deposit requests waiting"),
+              std::string::npos);
+    EXPECT_NE(runServer("deposit list --all " + dbArg).output.find("settled "), std::string::npos);
+}
+
+// The key pair: the private key into a new private file, never printed; the public key on
+// standard output, which the server takes (and a malformed key it refuses).
+TEST(CommandLineBinary, StoreKeygenAndTheServersStoreKey) {
+    TempDir dir;
+    const auto keyFile = dir.path() / "store.key";
+    const ProcessRun keygen = runServer("store keygen --private-key '" + keyFile.string() + "'");
+    ASSERT_EQ(keygen.exitCode, 0) << keygen.output;
+    std::string privateKey;
+    std::getline(std::ifstream(keyFile), privateKey);
+    EXPECT_EQ(privateKey.size(), 64u);
+    EXPECT_EQ(keygen.output.find(privateKey), std::string::npos);
+    EXPECT_EQ(keygen.output.size(), 65u) << keygen.output;
+    EXPECT_EQ(std::filesystem::status(keyFile).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_TRUE(StoreSignatureVerifier::fromHex(keygen.output.substr(0, 64)));
+
+    const ProcessRun again = runServer("store keygen --private-key '" + keyFile.string() + "'");
+    EXPECT_EQ(again.exitCode, 1) << "an existing key file was overwritten";
+    const ProcessRun badKey = runServer("--port 0 --db '" + (dir.path() / "a.db").string() +
+                                        "' --store-key " + std::string(64, 'x'));
+    EXPECT_EQ(badKey.exitCode, 2);
+    EXPECT_NE(badKey.output.find("--store-key"), std::string::npos) << badKey.output;
 }
 
 }  // namespace

@@ -28,6 +28,13 @@ GameServer::GameServer(ServerConfig config, std::unique_ptr<AccountStore> store,
       jackpots_(*store_),
       lobby_(config_, *store_, counters_, clock, jackpots_),
       economy_(config_, *store_, counters_, clock),
+      safe_(*store_, counters_),
+      presents_(config_.economy, *store_),
+      mailbox_(config_.economy, *store_, counters_, presents_),
+      presentSender_(*store_, counters_, presents_, mailbox_),
+      shop_(config_, *store_, counters_, clock),
+      deposits_(config_, *store_, counters_, clock),
+      storePurchases_(config_, *store_, counters_, random),
       tables_(config_.tables, config_.edition, *store_, counters_, clock, random, io_),
       router_(counters_) {
     router_.add(logon_, LogonService::routes());
@@ -35,6 +42,17 @@ GameServer::GameServer(ServerConfig config, std::unique_ptr<AccountStore> store,
     router_.add(lobby_, LobbyService::routes());
     router_.add(economy_, EconomyService::routes());
     router_.add(tables_, TableService::routes());
+    router_.add(safe_, SafeService::routes());
+    router_.add(mailbox_, MailboxService::routes());
+    router_.add(presentSender_, PresentService::routes());
+    router_.add(shop_, ShopService::routes());
+    router_.add(deposits_, DepositService::routes());
+    router_.add(storePurchases_, StoreService::routes());
+    account_.setAfterCashReply([this](Session& session, const Account& account) {
+        storePurchases_.offerIfShort(session, account);
+    });
+    mailbox_.setSessionFinder(
+        [this](std::uint32_t userId) { return logon_.loggedInSession(userId); });
     dealers_.add(tables_);
     lobby_.connect(dealers_);
     tables_.connect(lobby_);

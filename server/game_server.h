@@ -16,8 +16,14 @@
 #include "server/account_service.h"
 #include "server/core/clock.h"
 #include "server/core/random_source.h"
+#include "server/economy/deposit_service.h"
 #include "server/economy/economy_service.h"
 #include "server/economy/jackpot_pools.h"
+#include "server/economy/mailbox_service.h"
+#include "server/economy/present_service.h"
+#include "server/economy/safe_service.h"
+#include "server/economy/shop_service.h"
+#include "server/economy/store_service.h"
 #include "server/lobby/lobby_service.h"
 #include "server/logon_service.h"
 #include "server/room/dealer_desk.h"
@@ -97,6 +103,13 @@ private:
     JackpotPools jackpots_;
     LobbyService lobby_;
     EconomyService economy_;
+    SafeService safe_;
+    PresentDesk presents_;
+    MailboxService mailbox_;
+    PresentService presentSender_;
+    ShopService shop_;
+    DepositService deposits_;
+    StoreService storePurchases_;
     TableService tables_;
     DealerDesk dealers_;
     Router router_;

@@ -228,6 +228,15 @@ void LogonService::kickOlderSession(std::uint32_t userId, const Session& newer) 
     older->closeAfterFlush("logged in elsewhere");
 }
 
+std::shared_ptr<Session> LogonService::loggedInSession(std::uint32_t userId) const {
+    const auto found = loggedIn_.find(userId);
+    if (found == loggedIn_.end()) {
+        return nullptr;
+    }
+    auto session = found->second.lock();
+    return session && session->isOpen() ? session : nullptr;
+}
+
 void LogonService::onSessionClosed(Session& session) {
     forgetLoggedIn(session);
     signUpsBySession_.erase(session.id());

@@ -36,6 +36,8 @@ public:
     void setLogonEndedHandler(std::function<void(Session&)> handler) {
         logonEnded_ = std::move(handler);
     }
+    // The account's logged-in session, or null when the player is not on.
+    std::shared_ptr<Session> loggedInSession(std::uint32_t userId) const;
 
 private:
     void onPing(Session& session, const PingRequest& request);

@@ -13,7 +13,9 @@
 #include "net/wire_trace.h"
 #include "server/account_admin.h"
 #include "server/command_line.h"
+#include "server/deposit_admin.h"
 #include "server/game_server.h"
+#include "server/security/store_signature.h"
 
 namespace server = pelora::server;
 
@@ -89,6 +91,61 @@ int runAccountUnlock(const server::AccountUnlockCommand& command) {
     return kExitOk;
 }
 
+int runDepositList(const server::DepositListCommand& command) {
+    try {
+        auto store = server::AccountStore::open(command.databasePath);
+        server::writeDepositList(*store, command.all, std::cout);
+    } catch (const server::StoreError& e) {
+        std::fprintf(stderr, "pelora-server: %s\n", e.what());
+        return kExitFailure;
+    }
+    return kExitOk;
+}
+
+int runDepositSettle(const server::DepositSettleCommand& command) {
+    try {
+        auto store = server::AccountStore::open(command.databasePath);
+        std::int64_t cash = 0;
+        const std::string problem = server::settleDepositRequest(*store, command.requestId, cash);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "pelora-server: request not settled: %s\n", problem.c_str());
+            return kExitFailure;
+        }
+        std::fprintf(stderr, "pelora-server: request %lld settled, the player's cash is now %lld\n",
+                     static_cast<long long>(command.requestId), static_cast<long long>(cash));
+    } catch (const server::StoreError& e) {
+        std::fprintf(stderr, "pelora-server: %s\n", e.what());
+        return kExitFailure;
+    }
+    return kExitOk;
+}
+
+// The private key goes into a file only this user can read, created new (an existing file is
+// never overwritten); it is never printed.
+int runStoreKeygen(const server::StoreKeygenCommand& command) {
+    const auto pair = server::generateStoreKeyPair();
+    if (!pair) {
+        std::fputs("pelora-server: no key pair could be made\n", stderr);
+        return kExitFailure;
+    }
+    const int fd = ::open(command.privateKeyFile.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        std::fprintf(stderr, "pelora-server: cannot create %s (it must not exist yet)\n",
+                     command.privateKeyFile.c_str());
+        return kExitFailure;
+    }
+    const std::string line = pair->privateKeyHex + "\n";
+    const bool written = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    ::close(fd);
+    if (!written) {
+        std::fprintf(stderr, "pelora-server: cannot write %s\n", command.privateKeyFile.c_str());
+        return kExitFailure;
+    }
+    std::printf("%s\n", pair->publicKeyHex.c_str());
+    return kExitOk;
+}
+
 // Written whole under a temporary name and renamed, so a reader never sees half a number.
 bool writePortFile(const std::string& path, std::uint16_t port) {
     const std::string temporary = path + ".tmp";
@@ -120,6 +177,12 @@ int runServe(const server::ServeCommand& command) {
     config.requiredClientVersion = edition->requiredClientVersion;
     config.scrambler = edition->scrambler;
     config.lobby.chatOperators = command.chatOperators;
+    config.inAppPublicKey = command.storePublicKey;
+    if (!command.storePublicKey.empty() &&
+        !server::StoreSignatureVerifier::fromHex(command.storePublicKey)) {
+        std::fputs("pelora-server: --store-key is not a sandbox store public key\n", stderr);
+        return kExitUsage;
+    }
     if (command.noDemo) {
         config.lobby.demoTablesPerLobby = 0;
         config.economy.jackpotDripInterval = std::chrono::milliseconds(0);
@@ -165,6 +228,15 @@ int main(int argc, char** argv) {
     }
     if (const auto* unlock = std::get_if<server::AccountUnlockCommand>(&command)) {
         return runAccountUnlock(*unlock);
+    }
+    if (const auto* list = std::get_if<server::DepositListCommand>(&command)) {
+        return runDepositList(*list);
+    }
+    if (const auto* settle = std::get_if<server::DepositSettleCommand>(&command)) {
+        return runDepositSettle(*settle);
+    }
+    if (const auto* keygen = std::get_if<server::StoreKeygenCommand>(&command)) {
+        return runStoreKeygen(*keygen);
     }
     return runServe(std::get<server::ServeCommand>(command));
 }

@@ -40,6 +40,10 @@ struct ServerCounters {
     // game number, another seat named ...).
     std::atomic<std::uint64_t> handsSettled{0};
     std::atomic<std::uint64_t> tableEventsRefused{0};
+    // Safe movements, presents sent and accepted, purchases, deposit requests and store
+    // credits done, and those refused.
+    std::atomic<std::uint64_t> economyRequestsDone{0};
+    std::atomic<std::uint64_t> economyRequestsRefused{0};
 };
 
 }  // namespace pelora::server

@@ -62,15 +62,32 @@ prepare_client_profile() {
   chmod 600 "$profile/secrets/PeloraUserPWD" "$profile/settings.json"
 }
 
+# The sandbox store's key pair, once: the private key stays in .dev/sandbox-store.key (0600)
+# for the client's desktop host, the server gets the public key to check its receipts.
+STORE_KEY=$DEV/sandbox-store.key
+STORE_PUBLIC=$DEV/sandbox-store.pub
+make_store_keys() {
+  rm -f "$STORE_KEY" "$STORE_PUBLIC.new"
+  if ! "$SERVER" store keygen --private-key "$STORE_KEY" >"$STORE_PUBLIC.new"; then
+    rm -f "$STORE_KEY" "$STORE_PUBLIC.new"
+    echo "dev run: could not make the sandbox store's keys" >&2
+    exit 1
+  fi
+  mv "$STORE_PUBLIC.new" "$STORE_PUBLIC"
+}
+
 if [ ! -s "$PASSWORD_FILE" ]; then
   create_demo_account
 fi
 prepare_client_profile
+if [ ! -s "$STORE_KEY" ] || [ ! -s "$STORE_PUBLIC" ]; then
+  make_store_keys
+fi
 
 PORT_FILE=$DEV/server.port
 rm -f "$PORT_FILE"
 "$SERVER" --db "$DB" --bind 127.0.0.1 --port 0 --port-file "$PORT_FILE" \
-  >>"$DEV/server.log" 2>&1 &
+  --store-key "$(cat "$STORE_PUBLIC")" >>"$DEV/server.log" 2>&1 &
 SERVER_PID=$!
 stop_server() {
   if kill -0 "$SERVER_PID" 2>/dev/null; then
@@ -103,7 +120,8 @@ if [ ! -x "$CLIENT" ]; then
 fi
 
 set +e
-PELORA_USER_DIR=$DEV/profile PELORA_SECRET_FILE=1 "$CLIENT" --server "127.0.0.1:$PORT" "$@"
+PELORA_USER_DIR=$DEV/profile PELORA_SECRET_FILE=1 PELORA_SANDBOX_STORE_KEY=$STORE_KEY \
+  "$CLIENT" --server "127.0.0.1:$PORT" "$@"
 status=$?
 set -e
 exit "$status"

@@ -15,6 +15,9 @@
 // cannot be read, 2 for a bad command line (an unknown option, a malformed --server or
 // PELORA_SERVER), which is told on standard error before anything starts; 3 when the script
 // cannot be read, does not parse (both told before anything starts) or fails.
+//
+// PELORA_SANDBOX_STORE_KEY names the sandbox store's private key file (mode 0600): with it, a
+// store purchase the server asks for is bought from the sandbox store (host/sandbox_store.h).
 
 #include <chrono>
 #include <cstdio>
@@ -103,6 +106,15 @@ int main(int argc, char** argv) {
 
     host::DesktopHost desktopHost;
     desktopHost.install();
+    if (const char* keyFile = std::getenv("PELORA_SANDBOX_STORE_KEY")) {
+        std::string error;
+        if (auto store = host::SandboxStore::open(keyFile, error)) {
+            desktopHost.setSandboxStore(std::move(store));
+            engine::log("Store: the sandbox store is open");
+        } else {
+            engine::log("Store: %s", error.c_str());
+        }
+    }
 
     CGameApp::Options options;
     options.headless = line->headless;

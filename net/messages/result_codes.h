@@ -38,6 +38,12 @@ inline constexpr uint8_t kSignUpDoneSignUpsClosed = 2;
 
 // Send present.
 inline constexpr uint8_t kPresentUserNotFound = 2;
+// Send present (any refusal but an unknown nickname), accept present, the shop's purchase and
+// the store's payload check: the client shows its failure text for every result but 0.
+inline constexpr uint8_t kPresentFailed = 1;
+inline constexpr uint8_t kAcceptPresentFailed = 1;
+inline constexpr uint8_t kBuyFailed = 1;
+inline constexpr uint8_t kPayloadRefused = 1;
 
 // Join room.
 inline constexpr uint8_t kJoinSameIpInRoom = 2;

@@ -38,6 +38,8 @@ const char* suppressedName(SessionLogKind kind) {
             return "refused logon or sign-up steps";
         case SessionLogKind::kRefusedLobbyRequest:
             return "refused lobby requests";
+        case SessionLogKind::kRefusedEconomyRequest:
+            return "refused money requests";
         case SessionLogKind::kCount:
             break;
     }

@@ -56,11 +56,13 @@ struct SessionLimits {
 // a challenge, a sign-up over a limit or against the rules, anything after a kick).
 // kRefusedLobbyRequest: a lobby, table or chat request refused (a full table, a wrong
 // password, a line over the chat rate ...).
+// kRefusedEconomyRequest: a safe, present, mailbox, shop, deposit or store request refused.
 enum class SessionLogKind {
     kUnservedOpcode,
     kWrongPhase,
     kRefusedRequest,
     kRefusedLobbyRequest,
+    kRefusedEconomyRequest,
     kCount
 };
 

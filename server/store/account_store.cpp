@@ -69,6 +69,7 @@ FileIdentity prepareDatabaseFile(const std::filesystem::path& path) {
     "premium_level, premium_until, avatar_kind, avatar_index, locked_until FROM accounts "
 constexpr const char* kFindByLoginId = PELORA_ACCOUNT_COLUMNS "WHERE login_id = ?1";
 constexpr const char* kFindByUserId = PELORA_ACCOUNT_COLUMNS "WHERE user_id = ?1";
+constexpr const char* kFindByNickname = PELORA_ACCOUNT_COLUMNS "WHERE nickname = ?1";
 #undef PELORA_ACCOUNT_COLUMNS
 
 Account readAccount(const SqliteStatement& row) {
@@ -117,7 +118,10 @@ AccountStore::AccountStore(SqliteHandle db, const Clock& clock)
     : db_(std::move(db)),
       clock_(clock),
       statements_(db_.get()),
-      ledger_(db_.get(), statements_, clock) {}
+      ledger_(db_.get(), statements_, clock),
+      mail_(db_.get(), statements_, clock),
+      deposits_(db_.get(), statements_, clock),
+      receipts_(db_.get(), statements_, clock) {}
 
 int AccountStore::schemaVersion() {
     return readSchemaVersion(db_.get());
@@ -139,6 +143,34 @@ std::optional<Account> AccountStore::findByUserId(std::uint32_t userId) {
         return std::nullopt;
     }
     return readAccount(*query);
+}
+
+std::optional<Account> AccountStore::findByNickname(std::string_view nickname) {
+    auto query = statements_.use(kFindByNickname);
+    query->bindBytes(1, nickname);
+    if (!query->step()) {
+        return std::nullopt;
+    }
+    return readAccount(*query);
+}
+
+void AccountStore::setPremium(Transaction&, std::uint32_t userId, std::int32_t level,
+                              std::int64_t untilUnixSeconds) {
+    auto update = statements_.use(
+        "UPDATE accounts SET premium_level = ?1, premium_until = ?2 WHERE user_id = ?3");
+    update->bind(1, level).bind(2, untilUnixSeconds).bind(3, static_cast<std::int64_t>(userId));
+    if (update->execute() != SQLITE_DONE || sqlite3_changes(db_.get()) != 1) {
+        throw StoreError("the membership could not be written");
+    }
+}
+
+void AccountStore::setBuiltInAvatar(Transaction&, std::uint32_t userId, std::int32_t index) {
+    auto update = statements_.use(
+        "UPDATE accounts SET avatar_kind = 0, avatar_index = ?1 WHERE user_id = ?2");
+    update->bind(1, index).bind(2, static_cast<std::int64_t>(userId));
+    if (update->execute() != SQLITE_DONE || sqlite3_changes(db_.get()) != 1) {
+        throw StoreError("the avatar could not be written");
+    }
 }
 
 bool AccountStore::loginIdExists(std::string_view loginId) {

@@ -10,7 +10,10 @@
 
 #include "server/core/clock.h"
 #include "server/store/account.h"
+#include "server/store/deposit_store.h"
 #include "server/store/ledger.h"
+#include "server/store/mail_store.h"
+#include "server/store/receipt_store.h"
 #include "server/store/sqlite_statement.h"
 #include "server/store/statement_cache.h"
 
@@ -40,7 +43,19 @@ public:
     bool unlock(std::string_view loginId);
 
     Ledger& ledger() { return ledger_; }
+    MailStore& mail() { return mail_; }
+    DepositStore& deposits() { return deposits_; }
+    ReceiptStore& receipts() { return receipts_; }
     int schemaVersion();
+
+    std::optional<Account> findByNickname(std::string_view nickname);
+    // A write transaction for movements and records that stand or fall together.
+    Transaction transaction() { return Transaction(db_.get()); }
+    // The membership's level and end (Unix seconds), inside the caller's transaction.
+    void setPremium(Transaction& open, std::uint32_t userId, std::int32_t level,
+                    std::int64_t untilUnixSeconds);
+    // A built-in avatar picture (kind 0) and its index, inside the caller's transaction.
+    void setBuiltInAvatar(Transaction& open, std::uint32_t userId, std::int32_t index);
 
 private:
     AccountStore(SqliteHandle db, const Clock& clock);
@@ -49,6 +64,9 @@ private:
     const Clock& clock_;
     StatementCache statements_;
     Ledger ledger_;
+    MailStore mail_;
+    DepositStore deposits_;
+    ReceiptStore receipts_;
 };
 
 }  // namespace pelora::server

@@ -85,6 +85,8 @@ bool isValidLedgerAccount(const LedgerAccount& account) {
             return kind == BalanceKind::Money;
         case Holder::TablePot:
             return kind == BalanceKind::Money || kind == BalanceKind::Silver;
+        case Holder::Mail:
+            return account.id > 0 && kind == BalanceKind::Money;
     }
     return false;
 }

@@ -31,6 +31,7 @@ enum class Holder : std::int32_t {
     House = 1,     // id 0; the one account that may go below zero
     Jackpot = 2,   // id: the game kind
     TablePot = 3,  // id: the table
+    Mail = 4,      // id: the mail id; a present's money while it waits in a mailbox
 };
 
 // What can move into what: money and the safe hold the same game money.
@@ -52,11 +53,14 @@ struct LedgerAccount {
     static LedgerAccount tablePot(std::int64_t tableId, BalanceKind kind) {
         return {Holder::TablePot, tableId, kind};
     }
+    static LedgerAccount mail(std::int64_t mailId) {
+        return {Holder::Mail, mailId, BalanceKind::Money};
+    }
     friend bool operator==(const LedgerAccount&, const LedgerAccount&) = default;
 };
 
 // The house keeps money, silver and cash; a jackpot pool game money; a table pot game money or
-// silver; a player every kind.
+// silver; a mail game money; a player every kind.
 bool isValidLedgerAccount(const LedgerAccount& account);
 
 struct Transfer {

@@ -88,9 +88,45 @@ void addLockOut(sqlite3* db, Transaction&, Ledger&) {
     executeFixedSql(db, "ALTER TABLE accounts ADD COLUMN locked_until INTEGER NOT NULL DEFAULT 0");
 }
 
+// A present waits in the mail table (its money in the mail's own ledger pot) until the
+// recipient accepts it; a deposit request waits for an operator; a store receipt is kept
+// once it has been credited, so it cannot be credited twice.
+constexpr const char* kEconomyTables = R"sql(
+CREATE TABLE mail (
+    mail_id      INTEGER PRIMARY KEY AUTOINCREMENT,
+    recipient_id INTEGER NOT NULL,
+    sender_id    INTEGER NOT NULL,
+    kind         INTEGER NOT NULL,
+    amount       INTEGER NOT NULL CHECK (amount > 0),
+    text         BLOB    NOT NULL,
+    sent_at      INTEGER NOT NULL,
+    accepted_at  INTEGER
+);
+CREATE INDEX mail_waiting ON mail (recipient_id, accepted_at);
+CREATE TABLE deposit_requests (
+    request_id     INTEGER PRIMARY KEY AUTOINCREMENT,
+    user_id        INTEGER NOT NULL,
+    depositor_name BLOB    NOT NULL,
+    amount         INTEGER NOT NULL CHECK (amount > 0),
+    requested_at   INTEGER NOT NULL,
+    settled_at     INTEGER
+);
+CREATE INDEX deposit_requests_by_user ON deposit_requests (user_id, requested_at);
+CREATE TABLE store_receipts (
+    order_id    BLOB    PRIMARY KEY,
+    user_id     INTEGER NOT NULL,
+    amount      INTEGER NOT NULL CHECK (amount > 0),
+    credited_at INTEGER NOT NULL
+);
+)sql";
+
+void addEconomyTables(sqlite3* db, Transaction&, Ledger&) {
+    executeFixedSql(db, kEconomyTables);
+}
+
 // Entry v moves the schema from version v to version v + 1.
 using UpgradeStep = void (*)(sqlite3*, Transaction&, Ledger&);
-constexpr UpgradeStep kUpgradeSteps[] = {createAccounts, addLedger, addLockOut};
+constexpr UpgradeStep kUpgradeSteps[] = {createAccounts, addLedger, addLockOut, addEconomyTables};
 static_assert(std::size(kUpgradeSteps) == kSchemaVersion);
 
 }  // namespace

@@ -6,6 +6,7 @@
 //   2  pools (the house, jackpot pools, table pots) and the ledger; every balance that version
 //      1 held gets an opening row from the house
 //   3  accounts.locked_until: the end of a lock-out after repeated failed logons
+//   4  mail (presents waiting in a mailbox), deposit requests, credited store receipts
 
 #include <sqlite3.h>
 
@@ -13,7 +14,7 @@
 
 namespace pelora::server {
 
-inline constexpr int kSchemaVersion = 3;
+inline constexpr int kSchemaVersion = 4;
 
 int readSchemaVersion(sqlite3* db);
 
