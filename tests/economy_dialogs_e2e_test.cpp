@@ -550,13 +550,23 @@ TEST_F(EconomyDialogsE2E, ADepositRequestOfNothingOrOfAnAmountTheEditionRefusesS
     EXPECT_EQ(client_->sendAttempts(OP_CS_DEPOSIT_REQUEST), 0u);
     EXPECT_FALSE(main().areListenersPaused());
 
-    // A sum beyond 64 bits is refused and the amount stays.
+    // A sum above the most a request may name is refused and the amount stays; so is a field
+    // that holds no amount at all.
     auto cash = client_->popup(popup::kDepositMoney)->findAs<engine::ui::TextField>("bg/cash");
-    cash->setString(std::to_string(kMax - 5'000));
+    cash->setString("2147480000");
     ASSERT_TRUE(tapIn(popup::kDepositMoney, "bg/add_cash_0"));
-    EXPECT_EQ(cash->getString(), std::to_string(kMax - 5'000));
+    EXPECT_EQ(cash->getString(), "2147480000");
     ASSERT_TRUE(tapIn(popup::kDepositMoney, "bg/add_cash_5"));
-    EXPECT_EQ(cash->getString(), std::to_string(kMax - 4'000));
+    EXPECT_EQ(cash->getString(), "2147481000");
+    cash->setString(std::to_string(kMax));
+    ASSERT_TRUE(tapIn(popup::kDepositMoney, "bg/add_cash_5"));
+    EXPECT_EQ(cash->getString(), std::to_string(kMax));
+    ASSERT_TRUE(tapIn(popup::kDepositMoney, "bg/ok"));
+    cash->setString("99999999999999999999");
+    ASSERT_TRUE(tapIn(popup::kDepositMoney, "bg/add_cash_5"));
+    ASSERT_TRUE(tapIn(popup::kDepositMoney, "bg/ok"));
+    EXPECT_EQ(cash->getString(), "99999999999999999999");
+    EXPECT_EQ(client_->sendAttempts(OP_CS_DEPOSIT_REQUEST), 0u);
 }
 
 TEST(DepositEditionRules, StepsAndAcceptedAmounts) {
@@ -569,9 +579,9 @@ TEST(DepositEditionRules, StepsAndAcceptedAmounts) {
         int edition;
         int64_t amount;
         bool accepted;
-    } cases[] = {{4, 10'000, true}, {4, 20'000, true},   {4, 15'000, false}, {4, 5'000, true},
-                 {4, 0, false},     {4, -10'000, false}, {0, 50, false},     {0, 100, true},
-                 {0, 0, false},     {1, 15'000, true}};
+    } cases[] = {{4, 10'000, true}, {4, 20'000, true},   {4, 15'000, false},       {4, 5'000, true},
+                 {4, 0, false},     {4, -10'000, false}, {0, 50, false},           {0, 100, true},
+                 {0, 0, false},     {1, 15'000, true},   {1, 2'147'483'648, false}};
     for (const auto& c : cases) {
         EXPECT_EQ(CDepositMoneyDlg::editionAccepts(c.edition, c.amount), c.accepted)
             << "edition " << c.edition << " amount " << c.amount;

@@ -1,10 +1,12 @@
 #include "scenes/dialogs/deposit_money_dlg.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
 #include "app/game_main.h"
 #include "net/messages/economy_messages.h"
+#include "rules/deposit_rules.h"
 #include "rules/money_text.h"
 #include "scenes/dialogs/amount_entry.h"
 
@@ -29,17 +31,7 @@ int64_t CDepositMoneyDlg::stepOf(int edition, int tag) {
 }
 
 bool CDepositMoneyDlg::editionAccepts(int edition, int64_t amount) {
-    // Nobody pays in nothing: an untouched "0" is no request.
-    if (amount <= 0) {
-        return false;
-    }
-    if (edition == kEditionZero && amount < 100) {
-        return false;
-    }
-    if (edition == kEditionFour && amount > 10000 && amount % 10000 != 0) {
-        return false;
-    }
-    return true;
+    return isDepositAmountAllowed(amount, edition);
 }
 
 int CDepositMoneyDlg::edition() const {
@@ -118,8 +110,8 @@ void CDepositMoneyDlg::On_TouchEvent_Reset() {
 void CDepositMoneyDlg::On_TouchEvent_AddCash(int tag) {
     const std::optional<int64_t> current = amount_entry::parse(m_Cash->getString());
     const int64_t step = stepOf(edition(), tag);
-    // A sum that would leave the 64-bit range is refused and the amount stays.
-    if (!current || step > amount_entry::headroomAbove(*current)) {
+    // A sum above what a request may name is refused and the amount stays.
+    if (!current || step > kDepositRequestMaximum - std::min(*current, kDepositRequestMaximum)) {
         return;
     }
     m_Cash->setString(std::to_string(*current + step));

@@ -38,7 +38,7 @@ public:
     float okCooldown() const { return m_OkCooldown; }
     // The amount of the "add_cash_<tag>" button in an edition.
     static int64_t stepOf(int edition, int tag);
-    // Whether an edition takes a request of this amount.
+    // Whether an edition takes a request of this amount (the server's rule too).
     static bool editionAccepts(int edition, int64_t amount);
 
     static constexpr auto kLayout = layout(

@@ -9,7 +9,7 @@
 #include "net/messages/account_messages.h"
 #include "net/messages/economy_messages.h"
 #include "rules/money_text.h"
-#include "scenes/dialogs/shop_items.h"
+#include "rules/shop_items.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ void CShopDlg::prepareItems() {
         }
     }
     wireBuy(*m_PremiumBuy);
-    m_PremiumBuy->setTitleText(toStringWithComma(shop_items::priceOf(edition(), 0), true));
+    m_PremiumBuy->setTitleText(toStringWithComma(shopItemPrice(0, edition()), true));
     for (const auto& entry : m_Items->getItems()) {
         auto buy = entry->findAs<engine::ui::Button>("buy");
         if (!buy) {
@@ -70,9 +70,9 @@ void CShopDlg::prepareItems() {
         }
         const int item = buy->getTag();
         wireBuy(*buy);
-        buy->setTitleText(toStringWithComma(shop_items::priceOf(edition(), item), true));
+        buy->setTitleText(toStringWithComma(shopItemPrice(item, edition()), true));
         if (auto bonus = entry->findAs<engine::ui::Text>("bonus")) {
-            const int64_t gold = shop_items::bonusOf(edition(), item);
+            const int64_t gold = shopBonusGold(item, edition());
             bonus->setString(gold > 0 ? "+" + toStringWithComma(gold, true) : "");
         }
         if (auto image = entry->findAs<engine::ui::ImageView>("item_image")) {
@@ -167,10 +167,10 @@ void CShopDlg::update(float dt) {
 }
 
 bool CShopDlg::affordable(int item) const {
-    if (g_GameMain == nullptr || item < 0 || item >= shop_items::kItemCount) {
+    if (g_GameMain == nullptr || !isShopItem(item)) {
         return false;
     }
-    return g_GameMain->My_Infomation.cash >= shop_items::priceOf(edition(), item);
+    return g_GameMain->My_Infomation.cash >= shopItemPrice(item, edition());
 }
 
 void CShopDlg::On_TouchEvent_Close() {
@@ -185,13 +185,13 @@ void CShopDlg::On_TouchEvent_Buy(int item) {
     }
     m_BuyPanel->setVisible(true);
     m_BuyItem->setTag(item);
-    const bool premium = item == shop_items::kPremium;
+    const bool premium = item == kShopPremiumItem;
     m_BgPremium->setVisible(premium);
     m_BgAvatar->setVisible(!premium);
     if (!premium) {
         m_ItemImage->loadTexture(avatarFrame(item), engine::ui::TextureResType::PLIST);
-        m_Price->setString(toStringWithComma(shop_items::priceOf(edition(), item), true));
-        m_BonusGold->setString(toStringWithComma(shop_items::bonusOf(edition(), item), true));
+        m_Price->setString(toStringWithComma(shopItemPrice(item, edition()), true));
+        m_BonusGold->setString(toStringWithComma(shopBonusGold(item, edition()), true));
     }
 }
 
