@@ -115,6 +115,8 @@ public:
     // ---- what the client showed -----------------------------------------------------------
     std::vector<std::string> toasts() const { return host_.toasts(); }
     std::vector<host::HostCallRecord> hostCalls() const { return host_.calls(); }
+    // The desktop host itself (a test gives it a sandbox store, say).
+    host::DesktopHost& host() { return host_; }
     // The message box's text while it is shown.
     std::optional<std::string> messageBox() const;
     std::vector<engine::AudioCall> audioCalls() const;

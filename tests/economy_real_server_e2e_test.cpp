@@ -9,13 +9,17 @@
 #include <string>
 
 #include "app/game_main.h"
+#include "engine/widgets/button.h"
 #include "engine/widgets/list_view.h"
 #include "engine/widgets/text.h"
 #include "engine/widgets/text_field.h"
+#include "host/sandbox_store.h"
 #include "net/messages/economy_messages.h"
 #include "net/messages/lobby_messages.h"
 #include "net/messages/result_codes.h"
+#include "scenes/dialogs/shop_dlg.h"
 #include "server/deposit_admin.h"
+#include "server/security/store_signature.h"
 #include "server/store/account_store.h"
 #include "server/store/ledger.h"
 #include "tests/real_server_client_fixture.h"
@@ -32,6 +36,9 @@ class EconomyRealServerE2E : public harness::RealServerClientTest {
 protected:
     void SetUp() override {
         RealServerClientTest::SetUp();
+        // The server trusts the sandbox store's receipts by this key.
+        storeKeys_ = pelora::server::generateStoreKeyPair().value();
+        config_.inAppPublicKey = storeKeys_.publicKeyHex;
         ASSERT_NO_FATAL_FAILURE(startWithClient());
         // Input comes back once the logon's first messages are through.
         ASSERT_TRUE(client().advanceUntil([&] {
@@ -58,6 +65,8 @@ protected:
             ASSERT_TRUE(client().tapInPopup(id, std::string("bg/number_") + digit)) << digit;
         }
     }
+
+    pelora::server::StoreKeyPair storeKeys_;
 };
 
 TEST_F(EconomyRealServerE2E, MoneyGoesIntoTheSafeAndBack) {
@@ -186,6 +195,39 @@ TEST_F(EconomyRealServerE2E, ADepositRequestIsRecordedAndTheOperatorsSettlementC
     ASSERT_TRUE(client().advanceUntil([&] { return client().tap("cash"); })) << client().describe();
     ASSERT_TRUE(client().advanceUntil([&] { return main().My_Infomation.cash == 30'000; }))
         << client().describe();
+}
+
+TEST_F(EconomyRealServerE2E, SandboxCashBuysThePremiumMembershipInTheShop) {
+    client().host().setSandboxStore(host::SandboxStore::fromHex(storeKeys_.privateKeyHex));
+    ASSERT_NO_FATAL_FAILURE(open("shop", popup::kShop));
+    auto shop = client().popup(popup::kShop);
+    // Short of the price: the membership opens nothing, and "cash" brings a store purchase.
+    ASSERT_TRUE(client().tapInPopup(popup::kShop, "bg/premium_item/buy"));
+    EXPECT_FALSE(std::dynamic_pointer_cast<CShopDlg>(shop)->buyPanel()->isVisible());
+    ASSERT_TRUE(client().tapInPopup(popup::kShop, "bg/my_info/cash"));
+    ASSERT_TRUE(client().advanceUntil([&] { return main().My_Infomation.cash == 30'000; }))
+        << client().describe();
+    EXPECT_EQ(shop->findAs<engine::ui::Button>("bg/my_info/cash")->getTitleText(), "30,000");
+    EXPECT_EQ(ledgerBalance("player01", BalanceKind::Cash), 30'000);
+
+    ASSERT_TRUE(client().advanceUntil([&] {
+        return client().tapInPopup(popup::kShop, "bg/premium_item/buy");
+    })) << client().describe();
+    ASSERT_TRUE(std::dynamic_pointer_cast<CShopDlg>(shop)->buyPanel()->isVisible());
+    ASSERT_TRUE(shop->findByPath("bg_buy/bg_premium")->isVisible());
+    ASSERT_TRUE(client().tapInPopup(popup::kShop, "bg_buy/buy_item"));
+    ASSERT_TRUE(client().advanceUntil([&] {
+        return main().My_Infomation.premiumLevel >= 1 && !main().areListenersPaused();
+    })) << client().describe();
+    EXPECT_EQ(client().toasts().back(), "Buy Success.");
+    EXPECT_EQ(main().My_Infomation.cash, 0);
+    EXPECT_EQ(ledgerBalance("player01", BalanceKind::Cash), 0);
+    EXPECT_TRUE(client().find("mark_premium")->isVisible()) << "the channel's premium mark";
+    ASSERT_TRUE(client().advanceUntil([&] {
+        return shop->findByPath("bg/my_info/day")->isVisible() &&
+               !shop->findAs<engine::ui::Text>("bg/my_info/day")->getString().empty();
+    })) << client().describe();
+    EXPECT_TRUE(shop->findByPath("bg/my_info/mark_premium")->isVisible());
 }
 
 }  // namespace
