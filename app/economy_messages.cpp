@@ -170,6 +170,12 @@ void CGameMain::On_BuyResult(CPacket& packet) {
         return;
     }
     toast(reply->result == result::kOk ? kTextBuySuccess : kTextBuyFail);
+    // The server refuses a deposit request with this reply too; that dialog hid itself when it
+    // sent, so the screen's backdrop must lift. A refused purchase leaves the shop open.
+    const std::shared_ptr<engine::Node> shop = GetUI_Ptr(popup::kShop);
+    if (reply->result != result::kOk && !(shop && shop->isVisible())) {
+        closeCurrentScreenPopup();
+    }
     SetInputEnable(true);
 }
 

@@ -240,6 +240,8 @@ TEST_F(EconomyDialogsE2E, TheSafesSumsStayInsideSixtyFourBits) {
          "max", "5", "95", "9,223,372,036,854,775,807"},
         {"a withdrawal onto a nearly full hand likewise", kMax - 9, 50, true, "max", "9",
          "9,223,372,036,854,775,807", "41"},
+        // (the grouped money text shows no sign)
+        {"a negative hand has nothing to move", -50, 0, false, "max", "0", "50", "0"},
         {"a key beyond the field's 19 digits is refused", kMax, 0, false, "9999999999999999999",
          "999999999999999999", "8,223,372,036,854,775,808", "999,999,999,999,999,999"},
     };
@@ -317,6 +319,7 @@ TEST_F(EconomyDialogsE2E, ThePresentsAmountRule) {
         {"above the money is cut to it", 15'000'000, "99000000", "10000000", true},
         {"zero is never sendable", 100'000'000, "0", "0", false},
         {"nothing to give", 0, "max", "0", false},
+        {"a negative balance gives nothing", -5, "min", "0", false},
     };
     CSendPresentDlg& dialog = open<CSendPresentDlg>("sendMail", popup::kSendPresent);
     for (const Case& c : cases) {
@@ -569,6 +572,22 @@ TEST_F(EconomyDialogsE2E, ADepositRequestOfNothingOrOfAnAmountTheEditionRefusesS
     EXPECT_EQ(client_->sendAttempts(OP_CS_DEPOSIT_REQUEST), 0u);
 }
 
+// The server refuses a request it cannot take now (one within five minutes of the last, from an
+// earlier run, say): the failure shows and the screen is usable again.
+TEST_F(EconomyDialogsE2E, ADepositRequestTheServerRefusesLeavesTheScreenUsable) {
+    open<CDepositMoneyDlg>("requstDeposit", popup::kDepositMoney);
+    ASSERT_TRUE(tapIn(popup::kDepositMoney, "bg/add_cash_0"));
+    ASSERT_TRUE(client_->typeInPopup(popup::kDepositMoney, "bg/deposited_name", "Bold"));
+    client_->respondTo(OP_CS_DEPOSIT_REQUEST, [](const CPacket&) {
+        return std::vector<CPacket>{BuyResultReply{.result = 1}.packet()};
+    });
+    ASSERT_TRUE(tapIn(popup::kDepositMoney, "bg/ok"));
+    ASSERT_TRUE(client_->advanceUntil([&] { return !main().areListenersPaused(); }));
+    EXPECT_EQ(client_->toasts().back(), "Buy Fail.");
+    EXPECT_FALSE(backdrop());
+    EXPECT_TRUE(client_->advanceUntil([&] { return client_->tap("holdem_ch_0"); }));
+}
+
 TEST(DepositEditionRules, StepsAndAcceptedAmounts) {
     EXPECT_EQ(CDepositMoneyDlg::stepOf(4, 0), 10'000);
     EXPECT_EQ(CDepositMoneyDlg::stepOf(4, 5), 1'000);
@@ -675,11 +694,22 @@ TEST_F(EconomyDialogsE2E, TheShopSellsWhatTheCashPaysForThroughItsConfirmation) 
     EXPECT_EQ(readAs<BuyItemRequest>(client_->sent(OP_CS_BUY_ITEM).back()).item, 0);
     EXPECT_EQ(client_->toasts().back(), "Buy Success.");
 
+    // The server refuses one: the shop stays open over the backdrop.
+    client_->respondTo(OP_CS_BUY_ITEM, [](const CPacket&) {
+        return std::vector<CPacket>{BuyResultReply{.result = 1}.packet()};
+    });
+    ASSERT_TRUE(client_->tap(*entry(3), "buy"));
+    ASSERT_TRUE(client_->tapInPopup(popup::kShop, "bg_buy/buy_item"));
+    ASSERT_TRUE(client_->advanceUntil([&] { return !main().areListenersPaused(); }));
+    EXPECT_EQ(client_->toasts().back(), "Buy Fail.");
+    EXPECT_TRUE(shop.isVisible());
+    EXPECT_TRUE(backdrop());
+
     // The cash spent elsewhere before the confirmation: the purchase does not go out.
     ASSERT_TRUE(client_->tap(*entry(3), "buy"));
     me().cash = 100;
     ASSERT_TRUE(client_->tapInPopup(popup::kShop, "bg_buy/buy_item"));
-    EXPECT_EQ(client_->sendAttempts(OP_CS_BUY_ITEM), 1u);
+    EXPECT_EQ(client_->sendAttempts(OP_CS_BUY_ITEM), 2u);
 
     EXPECT_EQ(handleBackKey(), BackKeyResult::PressedButton);
     EXPECT_EQ(handleBackKey(), BackKeyResult::PressedButton);
