@@ -188,7 +188,9 @@ void DesktopHost::buyFromSandbox(const std::string& payload, const std::string& 
         }
     }
     engine::log("Store: bought %s from the sandbox store", itemName.c_str());
-    engine::ToastOverlay::instance().post("Sandbox store: " + itemName + " bought");
+    const std::string confirmation = "Sandbox store: " + itemName + " bought";
+    engine::ToastOverlay::instance().post(confirmation);
+    recordToast(confirmation);
     cppSendPayloadCheck(payload.c_str());
 }
 

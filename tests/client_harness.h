@@ -115,7 +115,7 @@ public:
     // ---- what the client showed -----------------------------------------------------------
     std::vector<std::string> toasts() const { return host_.toasts(); }
     std::vector<host::HostCallRecord> hostCalls() const { return host_.calls(); }
-    // The desktop host itself (a test gives it a sandbox store, say).
+    // The desktop host itself, for a test that gives it a sandbox store.
     host::DesktopHost& host() { return host_; }
     // The message box's text while it is shown.
     std::optional<std::string> messageBox() const;

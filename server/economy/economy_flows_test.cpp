@@ -285,6 +285,13 @@ TEST_F(EconomyFlowTest, PresentsAreRefusedWithTheClientsCodesAndNothingMoves) {
     for (const auto& c : cases) {
         EXPECT_EQ(sendPresent(alice, c.nickname, c.amount, c.kind), c.code) << c.what;
     }
+    // The dialog's nickname check answers for a logged-in player too.
+    alice.send(NicknameCheckRequest{"bobby1-nick"}.packet());
+    EXPECT_EQ(alice.next<NicknameCheckReply>().value_or(NicknameCheckReply{9}).result,
+              result::kNameInUse);
+    alice.send(NicknameCheckRequest{"nobody-nick"}.packet());
+    EXPECT_EQ(alice.next<NicknameCheckReply>().value_or(NicknameCheckReply{9}).result,
+              result::kNameFree);
     EXPECT_EQ(balanceOf(aliceId_, BalanceKind::Money), 5 * kTenMillion);
     stopServer();
     startServer();
