@@ -15,12 +15,14 @@
 #include "app/startup/typed_digits.h"
 #include "engine/core/director.h"
 #include "engine/widgets/button.h"
+#include "engine/widgets/image_view.h"
 #include "engine/widgets/list_view.h"
 #include "engine/widgets/text.h"
 #include "engine/widgets/text_field.h"
 #include "net/messages/account_messages.h"
 #include "net/messages/economy_messages.h"
 #include "net/messages/lobby_messages.h"
+#include "net/messages/table_messages.h"
 #include "net/opcodes.h"
 #include "scenes/channel/channel_holdem.h"
 #include "scenes/dialogs/deposit_money_dlg.h"
@@ -736,6 +738,15 @@ TEST_F(EconomyDialogsE2E, TheShopFollowsTheBalancesThePremiumTimeAndTheCashRefre
     ASSERT_NO_FATAL_FAILURE(deliver(UserMoney{.result = 0, .money = 9'876'543}.packet(),
                                     [&] { return me().money == 9'876'543; }));
     EXPECT_EQ(textIn(popup::kShop, "bg/my_info/money"), "9,876,543");
+
+    // A new built-in avatar shows at once; the record's user id is the logon's.
+    ASSERT_NO_FATAL_FAILURE(deliver(
+        ProfilePhoto{.userId = me().userId, .kind = 0, .avatarValue = 7, .length = 0}.packet(),
+        [&] { return me().avatarIndex == 7; }));
+    EXPECT_EQ(client_->popup(popup::kShop)
+                  ->findAs<engine::ui::ImageView>("bg/my_info/avatar")
+                  ->getTextureName(),
+              "Common/Avatar2/Vedad_avatar_07.png");
 
     // A premium member sees the days and the time left.
     ASSERT_NO_FATAL_FAILURE(deliver(PremiumReply{.level = 1, .secondsLeft = 90'061.0}.packet(),
