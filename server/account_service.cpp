@@ -39,6 +39,7 @@ std::optional<Account> AccountService::currentAccount(Session& session) {
 void AccountService::onCashQuery(Session& session, const CashQuery&) {
     if (const auto account = currentAccount(session)) {
         reply(session, CashReply{account->cash}.packet(), counters_);
+        ++session.state().cashQueries;
         if (afterCashReply_) {
             afterCashReply_(session, *account);
         }

@@ -263,6 +263,7 @@ void LogonService::endLogon(Session& session) {
     state.challenge = {};
     state.gameKind = 0;
     state.channel = 0;
+    state.cashQueries = 0;
 }
 
 void LogonService::onEnterGame(Session& session, const EnterGameRequest& request) {

@@ -11,6 +11,7 @@
 #include "net/messages/result_codes.h"
 #include "server/economy/deposit_desk.h"
 #include "server/testing/lobby_fixture.h"
+#include "server/testing/store_signer.h"
 
 namespace pelora::server {
 namespace {
@@ -30,6 +31,7 @@ protected:
         LobbyFixture::SetUp();
         useManualClock(kNoon);
         config_.edition = 4;
+        config_.inAppPublicKey = storeSigner_.publicKeyHex();
         for (const char* id : {"alice1", "bobby1", "carol1"}) {
             addAccount(id, std::string(id) + "-nick", kPassword);
         }
@@ -168,6 +170,26 @@ protected:
         }
     }
 
+    // The store's cash pack bought as the client and its sandbox store do: "cash" pressed
+    // (after the logon's own cash query), the payload checked, the signed receipt sent.
+    void buyCashFromTheStore(const TestPlayer& player) {
+        for (int query = 0; query < 2; ++query) {
+            player.send(CashQuery{}.packet());
+            ASSERT_TRUE(player.next<CashReply>());
+        }
+        const auto offer = player.next<InAppBuyNotice>();
+        ASSERT_TRUE(offer);
+        player.send(InAppPayloadCheckRequest{offer->payload}.packet());
+        ASSERT_EQ(player.next<InAppPayloadCheckReply>().value_or(InAppPayloadCheckReply{9}).result,
+                  result::kOk);
+        const std::string record = testing::StoreSigner::record("0123456789abcdef0123456789abcdef",
+                                                                offer->payload, offer->itemName);
+        player.send(InAppFinishRequest{record, storeSigner_.sign(record)}.packet());
+        ASSERT_TRUE(player.next<CashReply>());
+        ASSERT_EQ(player.next<BuyResultReply>().value_or(BuyResultReply{9}).result, result::kOk);
+    }
+
+    testing::StoreSigner storeSigner_;
     std::uint32_t aliceId_ = 0, bobbyId_ = 0, carolId_ = 0;
 };
 
@@ -396,7 +418,8 @@ TEST_F(EconomyFlowTest, EveryFlowTogetherCreatesAndLosesNothing) {
     const auto alice = logOn("alice1");
     const auto bobby = logOn("bobby1");
     setBalance(aliceId_, BalanceKind::Money, 8 * kTenMillion);
-    setBalance(aliceId_, BalanceKind::Cash, 40'000);
+    setBalance(aliceId_, BalanceKind::Cash, 10'000);
+    buyCashFromTheStore(alice);
 
     EXPECT_EQ(safe(alice, 1, 3 * kTenMillion).safeBalance, 3 * kTenMillion);
     EXPECT_EQ(safe(alice, 0, kTenMillion).safeBalance, 2 * kTenMillion);

@@ -31,7 +31,8 @@ std::span<const ServiceRoute<StoreService>> StoreService::routes() {
 
 void StoreService::offerIfShort(Session& session, const Account& account) {
     const std::int64_t pack = config_.economy.storeCashPack;
-    if (!enabled() || pack <= 0 ||
+    const bool pressedCash = session.state().cashQueries > 1;
+    if (!enabled() || pack <= 0 || !pressedCash ||
         account.cash >= shopItemPrice(kShopPremiumItem, config_.edition)) {
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Store purchases of cash, as the server drives them. When a player short of the premium price
-// asks for the cash balance, the server asks the client for a store purchase of a cash pack
+// presses "cash" (a cash query after the one the client makes by itself at the logon), the
+// server asks the client for a store purchase of a cash pack
 // (OP_SC_INAPP_BUY with a fresh random payload). The client's host buys it from the store and
 // sends the payload back for checking, then the store's purchase record and signature. The
 // server credits the cash only for a record whose signature verifies with the store's public
@@ -34,8 +35,8 @@ public:
     static std::span<const ServiceRoute<StoreService>> routes();
 
     bool enabled() const { return verifier_.has_value(); }
-    // After a cash reply: asks for a store purchase when the player cannot afford the
-    // membership and the store is on.
+    // After a cash reply: asks for a store purchase when the player pressed "cash", cannot
+    // afford the membership and the store is on.
     void offerIfShort(Session& session, const Account& account);
 
 private:

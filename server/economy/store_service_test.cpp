@@ -31,8 +31,17 @@ protected:
         }
     }
 
-    // The cash reply and the store's purchase request that follows it for a player short of
-    // the membership.
+    // The logon and the cash query the client makes by itself after it, which brings no offer.
+    TestPlayer logOnAsTheClientDoes(const std::string& loginId) {
+        TestPlayer player = logOn(loginId);
+        player.send(CashQuery{}.packet());
+        EXPECT_TRUE(player.next<CashReply>());
+        player.expectNothingPending();
+        return player;
+    }
+
+    // The cash reply to a press of "cash" and the store's purchase request that follows it for
+    // a player short of the membership.
     InAppBuyNotice askCash(const TestPlayer& player) {
         player.send(CashQuery{}.packet());
         EXPECT_TRUE(player.next<CashReply>());
@@ -72,7 +81,7 @@ protected:
 
 TEST_F(StorePurchaseTest, ASignedReceiptForTheCheckedOfferIsCreditedOnce) {
     startServer();
-    const auto alice = logOn("alice1");
+    const auto alice = logOnAsTheClientDoes("alice1");
     const InAppBuyNotice offer = askCash(alice);
     EXPECT_EQ(offer.itemName, "cash_30000");
     ASSERT_EQ(offer.payload.size(), 32u);
@@ -88,7 +97,7 @@ TEST_F(StorePurchaseTest, ASignedReceiptForTheCheckedOfferIsCreditedOnce) {
     EXPECT_EQ(finish(alice, record, signer_.sign(record)), result::kBuyFailed);
     stopServer();
     startServer();
-    const auto again = logOn("alice1");
+    const auto again = logOnAsTheClientDoes("alice1");
     EXPECT_EQ(finish(again, record, signer_.sign(record)), result::kBuyFailed);
     EXPECT_EQ(cashOf("alice1"), 30'000);
     // With the membership's price in hand, no purchase is offered.
@@ -99,8 +108,8 @@ TEST_F(StorePurchaseTest, ASignedReceiptForTheCheckedOfferIsCreditedOnce) {
 
 TEST_F(StorePurchaseTest, ForgedUncheckedAndOtherAccountsReceiptsAreRefused) {
     startServer();
-    const auto alice = logOn("alice1");
-    const auto bobby = logOn("bobby1");
+    const auto alice = logOnAsTheClientDoes("alice1");
+    const auto bobby = logOnAsTheClientDoes("bobby1");
     const InAppBuyNotice offer = askCash(alice);
     const std::string record = StoreSigner::record(kOrderA, offer.payload, offer.itemName);
 
@@ -139,7 +148,7 @@ TEST_F(StorePurchaseTest, ForgedUncheckedAndOtherAccountsReceiptsAreRefused) {
 TEST_F(StorePurchaseTest, WithoutAStoreKeyNothingIsOffered) {
     config_.inAppPublicKey = "test-public-key";
     startServer();
-    const auto alice = logOn("alice1");
+    const auto alice = logOnAsTheClientDoes("alice1");
     alice.send(CashQuery{}.packet());
     EXPECT_TRUE(alice.next<CashReply>());
     alice.expectNothingPending();

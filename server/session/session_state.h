@@ -27,6 +27,9 @@ struct SessionState {
     // or sits at a table (room id; 0: none).
     bool inLobby = false;
     std::uint32_t roomId = 0;
+    // Cash queries answered in this logon. The client asks once by itself after the logon;
+    // only a later one (the player pressing "cash") may bring a store purchase offer.
+    int cashQueries = 0;
 };
 
 }  // namespace pelora::server
