@@ -107,12 +107,14 @@ void CGameMain::On_SendPresent(CPacket& packet) {
     const uint8_t result = reply->result;
     if (result == result::kOk) {
         toast(shownMessage(kMsgPresentSent));
-        closeCurrentScreenPopup();
     } else if (result == result::kPresentUserNotFound) {
         toast(shownMessage(kMsgUserNotFound));
     } else {
         toast(shownMessage(kMsgPresentFailed));
     }
+    // The present dialog hid itself when it sent; a refusal must lift the screen's backdrop
+    // too, or nothing would be left to close it.
+    closeCurrentScreenPopup();
     SetInputEnable(true);
 }
 
@@ -168,6 +170,12 @@ void CGameMain::On_BuyResult(CPacket& packet) {
         return;
     }
     toast(reply->result == result::kOk ? kTextBuySuccess : kTextBuyFail);
+    // The server refuses a deposit request with this reply too; that dialog hid itself when it
+    // sent, so the screen's backdrop must lift. A refused purchase leaves the shop open.
+    const std::shared_ptr<engine::Node> shop = GetUI_Ptr(popup::kShop);
+    if (reply->result != result::kOk && !(shop && shop->isVisible())) {
+        closeCurrentScreenPopup();
+    }
     SetInputEnable(true);
 }
 

@@ -181,7 +181,7 @@ TEST_F(EconomyMessagesTest, AcceptingAPresentRemovesItsMail) {
     }
 }
 
-TEST_F(EconomyMessagesTest, SendPresentResultsToastAndCloseOnSuccess) {
+TEST_F(EconomyMessagesTest, SendPresentResultsToastAndLiftTheBackdropWhateverTheResult) {
     main_->changeScene(kSceneChannel);
     struct Case {
         uint8_t result;
@@ -189,7 +189,7 @@ TEST_F(EconomyMessagesTest, SendPresentResultsToastAndCloseOnSuccess) {
         int closedNotices;
     };
     const Case cases[] = {
-        {0, kPresentSent, 1}, {2, kNoSuchName, 1}, {1, kPresentFailed, 1}, {3, kPresentFailed, 1}};
+        {0, kPresentSent, 1}, {2, kNoSuchName, 2}, {1, kPresentFailed, 3}, {3, kPresentFailed, 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.result));
         main_->SetInputEnable(false);

@@ -31,6 +31,7 @@
 #include "ui/gui_event_sink.h"
 #include "ui/popup_factory.h"
 #include "ui/popup_ids.h"
+#include "ui/shop_view.h"
 #include "ui/ui_manager.h"
 
 CGameMain* g_GameMain = nullptr;
@@ -259,9 +260,32 @@ void CGameMain::addGameMessage(std::string text, engine::Color3B colour) {
     }
 }
 
-void CGameMain::SetShopAvatarImage() {}
-void CGameMain::SetShopCash() {}
-void CGameMain::SetShopMoney() {}
+namespace {
+
+// The shop when it has been made; the refreshes never make one.
+CShopView* madeShop(CGameMain& main) {
+    return dynamic_cast<CShopView*>(main.GetUI_Ptr(popup::kShop).get());
+}
+
+}  // namespace
+
+void CGameMain::SetShopAvatarImage() {
+    if (CShopView* shop = madeShop(*this)) {
+        shop->updateAvatarImage();
+    }
+}
+
+void CGameMain::SetShopCash() {
+    if (CShopView* shop = madeShop(*this)) {
+        shop->updateCash();
+    }
+}
+
+void CGameMain::SetShopMoney() {
+    if (CShopView* shop = madeShop(*this)) {
+        shop->UpdateMoney();
+    }
+}
 
 void CGameMain::OnGUIEvent(int id, int /*unused*/, void* context) {
     engine::log("OnGUIEvent : %d", id);

@@ -202,7 +202,8 @@ TEST_F(ChannelScreenTest, ChannelButtonsChangeTheGameOrSayComingSoonInTheShipped
 }
 
 TEST_F(ChannelScreenTest, DialogsThatDoNotExistLeaveTheScreenUsable) {
-    for (int id : {popup::kOption, popup::kWebView, popup::kExitGame}) {
+    for (int id : {popup::kOption, popup::kWebView, popup::kExitGame, popup::kShop,
+                   popup::kDepositMoney, popup::kMailBox, popup::kSendPresent, popup::kSafe}) {
         unregisterPopup(id);
     }
     ASSERT_NO_FATAL_FAILURE(enter());

@@ -14,6 +14,7 @@
 #include "app/game_main.h"
 #include "app/global_message_texts.h"
 #include "app/scene_ids.h"
+#include "app/startup/back_key.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/check_box.h"
 #include "engine/widgets/image_view.h"
@@ -676,6 +677,44 @@ TEST_F(LobbyE2E, BackLeadsToTheChannelScreen) {
     ASSERT_TRUE(client().advanceUntil([&] { return main().m_CurSceneId == kSceneChannel; }));
 }
 
+TEST_F(LobbyE2E, TheMoneyDialogsOpenOverTheBackdropAndCloseBackToTheLobby) {
+    ASSERT_NO_FATAL_FAILURE(enterLobby({.channel = 1, .money = 5'000}));
+    auto backdrop = [&] { return client().find("popupBG")->isVisible(); };
+    const struct {
+        const char* button;
+        int popupId;
+    } cases[] = {{"bottom_cover/safe", popup::kSafe},
+                 {"bottom_cover/shop", popup::kShop},
+                 {"bottom_cover/mailBox", popup::kMailBox},
+                 {"bottom_cover/sendMail", popup::kSendPresent}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        ASSERT_TRUE(client().advanceUntil([&] { return client().tap(c.button); }))
+            << client().describe();
+        ASSERT_TRUE(client().popup(c.popupId) && client().popup(c.popupId)->isVisible());
+        EXPECT_TRUE(backdrop());
+        EXPECT_FALSE(client().tap("room_next")) << "the dialog covers the lobby";
+        EXPECT_EQ(handleBackKey(), BackKeyResult::PressedButton);
+        EXPECT_FALSE(client().popup(c.popupId)->isVisible());
+        EXPECT_FALSE(backdrop());
+        EXPECT_TRUE(client().advanceUntil([&] { return client().tap("room_next"); }))
+            << "the lobby answers again";
+    }
+    // The safe's reply closes it.
+    ASSERT_TRUE(client().tap("bottom_cover/safe"));
+    ASSERT_TRUE(client().tapInPopup(popup::kSafe, "bg/max"));
+    ASSERT_TRUE(client().tapInPopup(popup::kSafe, "bg/safe_ok"));
+    ASSERT_TRUE(client().advanceUntilSent(OP_CS_SAFE_IN_OUT));
+    client().send(SafeInOutReply{.money = 0, .safeBalance = 5'000}.packet());
+    ASSERT_TRUE(client().advanceUntil([&] { return main().My_Infomation.safeMoney == 5'000; }));
+    EXPECT_FALSE(client().popup(popup::kSafe)->isVisible());
+    EXPECT_FALSE(backdrop());
+    EXPECT_EQ(std::dynamic_pointer_cast<engine::ui::Text>(client().find("bottom_cover/money"))
+                  ->getString(),
+              "0");
+    EXPECT_FALSE(main().areListenersPaused());
+}
+
 // ---- the jackpot -------------------------------------------------------------------------------
 
 TEST_F(LobbyE2E, TheJackpotShowsItsDigitsAndSeparatorsRightToLeft) {
@@ -813,8 +852,10 @@ TEST_F(LobbyE2E, BalanceMessagesUpdateTheBottomBarOfTheirChannel) {
     EXPECT_EQ(main().My_Infomation.silver, 5'000);
     EXPECT_EQ(money->getString(), "5,000");
     // The safe's reply shows both balances.
-    ASSERT_NO_FATAL_FAILURE(deliver(SafeInOutReply{.money = 70, .safeBalance = 30}.packet()));
-    EXPECT_EQ(main().My_Infomation.safeMoney, 30);
+    client().send(SafeInOutReply{.money = 70, .safeBalance = 30}.packet());
+    ASSERT_TRUE(client().advanceUntil([&] { return main().My_Infomation.safeMoney == 30; }));
+    EXPECT_EQ(main().My_Infomation.money, 70);
+    EXPECT_EQ(money->getString(), "5,000") << "the silver channel goes on showing the silver";
     EXPECT_TRUE(client().find("bottom_cover/safe/mark_new")->isVisible());
     EXPECT_EQ(std::dynamic_pointer_cast<engine::ui::Text>(client().find("bottom_cover/safemoney"))
                   ->getString(),

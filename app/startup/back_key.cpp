@@ -51,8 +51,9 @@ bool isScreenPart(int id) {
     return id == popup::kLogIn || id == popup::kChatBox;
 }
 
-// The id of the visible dialog drawn on top, or -1.
-int topDialog(const CUI_Manager& manager) {
+}  // namespace
+
+int topDialogId(const CUI_Manager& manager) {
     const auto& children = manager.getChildren();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         if (!(*it)->isVisible()) {
@@ -67,9 +68,7 @@ int topDialog(const CUI_Manager& manager) {
     return -1;
 }
 
-// Presses the button as the mouse would, through the dispatcher; false when the button does
-// not take the touch (covered, disabled, paused).
-bool press(engine::ui::Button& button) {
+bool pressLikeATouch(engine::ui::Button& button) {
     engine::TouchDispatcher& touches = engine::Director::instance().touchDispatcher();
     const engine::Size size = button.getContentSize();
     const engine::Vec2 centre = button.convertToWorldSpace({size.width / 2, size.height / 2});
@@ -86,13 +85,11 @@ bool press(engine::ui::Button& button) {
     return true;
 }
 
-}  // namespace
-
 BackKeyResult handleBackKey(CUI_Manager* manager) {
     if (manager == nullptr) {
         return BackKeyResult::Nothing;
     }
-    const int id = topDialog(*manager);
+    const int id = topDialogId(*manager);
     if (id < 0) {
         if (!hasPopup(popup::kExitGame)) {
             return BackKeyResult::Nothing;
@@ -103,7 +100,7 @@ BackKeyResult handleBackKey(CUI_Manager* manager) {
     const std::shared_ptr<engine::Node> dialog = manager->GetUI_Ptr(id);
     auto pressable = [&](std::string_view word) {
         auto button = findWayOut(*dialog, word);
-        return button && press(*button);
+        return button && pressLikeATouch(*button);
     };
     for (std::string_view name : kWayOut) {
         if (pressable(name)) {

@@ -8,9 +8,19 @@
 
 class CUI_Manager;
 
+namespace engine::ui {
+class Button;
+}
+
 // What the back key did.
 enum class BackKeyResult { PressedButton, HidDialog, OpenedExitDialog, Nothing };
 
 BackKeyResult handleBackKey(CUI_Manager* manager);
 // The same for the running client (g_GameMain's popup manager).
 BackKeyResult handleBackKey();
+
+// The id of the visible dialog drawn on top (the login form and the chat box aside), or -1.
+int topDialogId(const CUI_Manager& manager);
+// Presses the button as the mouse would, through the touch dispatcher; false when the button
+// does not take the touch (covered, disabled, paused).
+bool pressLikeATouch(engine::ui::Button& button);

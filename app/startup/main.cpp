@@ -35,6 +35,7 @@
 #include "app/startup/control_socket.h"
 #include "app/startup/game_app.h"
 #include "app/startup/script_session.h"
+#include "app/startup/typed_digits.h"
 #include "app/startup/window_close.h"
 #include "engine/base/log.h"
 #include "engine/core/director.h"
@@ -50,6 +51,7 @@ engine::WindowOptions windowOptions() {
     options.icon = "Icon/pelora.png";
     options.onBack = [] { handleBackKey(); };
     options.onClose = [] { handleWindowClose(); };
+    options.onKeypadKey = [](char key) { handleTypedKey(key); };
     return options;
 }
 

@@ -6,11 +6,16 @@
 #include "app/scene_ids.h"
 #include "scenes/channel/channel_holdem.h"
 #include "scenes/dialogs/chat_box.h"
+#include "scenes/dialogs/deposit_money_dlg.h"
 #include "scenes/dialogs/exit_game_dlg.h"
 #include "scenes/dialogs/game_info.h"
 #include "scenes/dialogs/game_tip.h"
 #include "scenes/dialogs/game_web_view.h"
+#include "scenes/dialogs/mail_box.h"
 #include "scenes/dialogs/option_dlg.h"
+#include "scenes/dialogs/safe_dlg.h"
+#include "scenes/dialogs/send_present_dlg.h"
+#include "scenes/dialogs/shop_dlg.h"
 #include "scenes/dialogs/warning.h"
 #include "scenes/entry/loading.h"
 #include "scenes/entry/login_dlg.h"
@@ -83,6 +88,17 @@ std::span<const PopupEntry> builtinPopups() {
          kContracts<CGameTip::kLayout>},
         {popup::kWarning, "CWarning", [] { return std::make_shared<CWarning>(); },
          kContracts<CWarning::kLayout>},
+        {popup::kSafe, "CSafeDlg", [] { return std::make_shared<CSafeDlg>(); },
+         kContracts<CSafeDlg::kLayout>},
+        {popup::kSendPresent, "CSendPresentDlg", [] { return std::make_shared<CSendPresentDlg>(); },
+         kContracts<CSendPresentDlg::kLayout>},
+        {popup::kMailBox, "CMailBox", [] { return std::make_shared<CMailBox>(); },
+         kContracts<CMailBox::kLayout>},
+        {popup::kDepositMoney, "CDepositMoneyDlg",
+         [] { return std::make_shared<CDepositMoneyDlg>(); },
+         kContracts<CDepositMoneyDlg::kLayout>},
+        {popup::kShop, "CShopDlg", [] { return std::make_shared<CShopDlg>(); },
+         kContracts<CShopDlg::kLayout, CShopDlg::kBuyLayout>},
     };
     return popups;
 }

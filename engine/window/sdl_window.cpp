@@ -42,6 +42,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options) {
     self->scene_ = std::make_unique<SceneRenderer>(self->renderer_);
     self->onBack_ = options.onBack;
     self->onClose_ = options.onClose;
+    self->onKeypadKey_ = options.onKeypadKey;
     if (self->onClose_) {
         // Otherwise SDL turns closing the only window into a quit request of its own.
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -153,7 +154,23 @@ void SdlWindow::handleEvent(const SDL_Event& event) {
                 break;
         }
     }
-    input_.handle(event);
+    if (!input_.handle(event)) {
+        passToKeypad(event);
+    }
+}
+
+void SdlWindow::passToKeypad(const SDL_Event& event) {
+    if (!onKeypadKey_) {
+        return;
+    }
+    if (event.type == SDL_TEXTINPUT) {
+        const char typed = event.text.text[0];
+        if (typed >= '0' && typed <= '9' && event.text.text[1] == '\0') {
+            onKeypadKey_(typed);
+        }
+    } else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_BACKSPACE) {
+        onKeypadKey_('\b');
+    }
 }
 
 void SdlWindow::pumpEvents() {

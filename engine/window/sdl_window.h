@@ -32,6 +32,9 @@ struct WindowOptions {
     std::string icon;
     // Esc, the desktop's back key: the application closes its top dialog (or offers to quit).
     std::function<void()> onBack;
+    // A digit ('0' to '9') or backspace ('\b') typed while no text field holds the keyboard:
+    // the application hands it to an on-screen keypad.
+    std::function<void(char key)> onKeypadKey;
     // Called after every frame that ran (automation scripts step here).
     std::function<void()> onFrame;
     // The window's close button: when set, the application decides (it may ask first);
@@ -66,6 +69,8 @@ private:
     // Frame size and pixel density from the window's current sizes.
     void syncSizes();
     void setIcon(const std::string& name);
+    // Typed digits and backspace that no text field took go to WindowOptions::onKeypadKey.
+    void passToKeypad(const SDL_Event& event);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -73,6 +78,7 @@ private:
     WindowInput input_;
     std::function<void()> onBack_;
     std::function<void()> onClose_;
+    std::function<void(char)> onKeypadKey_;
 };
 
 // Opens a window and runs frames at the director's animation interval: events, advance(dt),

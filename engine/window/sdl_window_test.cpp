@@ -11,6 +11,7 @@
 #include "engine/core/director.h"
 #include "engine/core/scene.h"
 #include "engine/platform/test_temp_dir.h"
+#include "engine/widgets/text_field.h"
 #include "engine/widgets/widget.h"
 
 namespace engine {
@@ -167,6 +168,42 @@ TEST_F(SdlWindowTest, F11TogglesFullScreenAndEscIsTheBackKey) {
     key(SDLK_ESCAPE, 1);
     EXPECT_EQ(backs, 1);
     EXPECT_FALSE(Director::instance().isEnded()) << "Esc is not a way out by itself";
+}
+
+TEST_F(SdlWindowTest, DigitsAndBackspaceNoTextFieldTakesGoToTheKeypad) {
+    window_.reset();
+    std::string keys;
+    WindowOptions options = dummyDriverOptions();
+    options.onKeypadKey = [&](char key) { keys += key == '\b' ? '<' : key; };
+    window_ = SdlWindow::open(options);
+    ASSERT_TRUE(window_);
+    Director::instance().runWithScene(greenScene());
+
+    auto typed = [&](const char* text) {
+        SDL_Event event{};
+        event.type = SDL_TEXTINPUT;
+        SDL_strlcpy(event.text.text, text, sizeof event.text.text);
+        window_->handleEvent(event);
+    };
+    typed("4");
+    typed("a");   // not a digit
+    typed("12");  // a paste, not a key
+    typed("0");
+    SDL_Event backspace{};
+    backspace.type = SDL_KEYDOWN;
+    backspace.key.keysym.sym = SDLK_BACKSPACE;
+    window_->handleEvent(backspace);
+    EXPECT_EQ(keys, "40<");
+
+    // A text field that holds the keyboard takes them itself.
+    auto field = ui::TextField::create();
+    field->setContentSize({200, 40});
+    Director::instance().runningScene()->addChild(field);
+    field->attachWithIME();
+    typed("7");
+    window_->handleEvent(backspace);
+    EXPECT_EQ(keys, "40<");
+    EXPECT_EQ(field->getString(), "");
 }
 
 TEST(DisplayAvailableTest, AnX11OrWaylandDisplayCounts) {

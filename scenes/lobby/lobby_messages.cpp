@@ -279,7 +279,8 @@ void CLobby_Holdem::On_SafeInOut(CPacket& packet) {
     engine::log("OP_SC_SAFE_IN_OUT");
     g_GameMain->My_Infomation.money = reply->money;
     g_GameMain->My_Infomation.safeMoney = reply->safeBalance;
-    m_Money->setString(toStringWithComma(reply->money));
+    // The safe moves money: in the silver channel the balance shown stays the silver.
+    showBalance();
     showSafeBalance();
     g_GameMain->SetInputEnable(true);
     m_PopupBG->setVisible(false);

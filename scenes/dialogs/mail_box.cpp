@@ -1,0 +1,132 @@
+#include "scenes/dialogs/mail_box.h"
+
+#include <algorithm>
+#include <string>
+
+#include "app/game_main.h"
+#include "app/text/str_conv.h"
+#include "engine/widgets/button.h"
+#include "engine/widgets/text.h"
+#include "net/messages/economy_messages.h"
+#include "rules/money_text.h"
+
+namespace {
+
+// "received from: " before the sender's words
+constexpr const char* kSenderLabel = "Авсан Товч нэр : ";
+constexpr const char* kAcceptNow = "Одоо бэлгээ авах уу?";
+
+// The sender line; empty when the server's text does not convert.
+std::string senderLine(const std::string& text) {
+    const std::string converted = StrConv::a2u(text);
+    if (converted.empty() && !text.empty() && text.front() != '\0') {
+        return {};
+    }
+    return kSenderLabel + converted;
+}
+
+bool inMailList(int32_t mailId) {
+    if (g_GameMain == nullptr) {
+        return false;
+    }
+    const auto& mails = g_GameMain->m_MailList;
+    return std::any_of(mails.begin(), mails.end(),
+                       [mailId](const PRESENT_ITEM_INFO& item) { return item.mailId == mailId; });
+}
+
+}  // namespace
+
+void CMailBox::onLayoutBound() {
+    m_RowTemplate->setVisible(false);
+    initList();
+}
+
+void CMailBox::onShown() {
+    initList();
+}
+
+void CMailBox::initList() {
+    m_List->removeAllItems();
+    if (g_GameMain == nullptr) {
+        showEmptyNote();
+        return;
+    }
+    for (const PRESENT_ITEM_INFO& item : g_GameMain->m_MailList) {
+        auto row = std::dynamic_pointer_cast<engine::ui::Widget>(m_RowTemplate->clone());
+        if (!row) {
+            return;
+        }
+        row->setVisible(true);
+        row->setTag(item.mailId);
+        if (auto sender = row->findAs<engine::ui::Text>("sender")) {
+            sender->setString(senderLine(item.text));
+        }
+        if (auto message = row->findAs<engine::ui::Text>("message")) {
+            message->setString("GOLD : " + toStringWithComma(item.amount, true));
+        }
+        if (auto get = row->findAs<engine::ui::Button>("get_item")) {
+            get->setTag(item.mailId);
+            const int32_t mailId = item.mailId;
+            get->addTouchEventListener(
+                [this, mailId](engine::Node*, engine::ui::TouchEventType type) {
+                    if (type == engine::ui::TouchEventType::ENDED) {
+                        On_TouchEvent_GetItem(mailId);
+                    }
+                });
+        }
+        m_List->pushBackCustomItem(row);
+    }
+    m_List->refreshView();
+    showEmptyNote();
+}
+
+void CMailBox::showEmptyNote() {
+    if (m_EmptyNote) {
+        m_EmptyNote->setVisible(m_List->getItems().empty());
+    }
+}
+
+void CMailBox::DeletePostList(int32_t mailId) {
+    const auto& rows = m_List->getItems();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i]->getTag() == mailId) {
+            m_List->removeItem(i);
+            m_List->refreshView();
+            showEmptyNote();
+            return;
+        }
+    }
+}
+
+void CMailBox::On_TouchEvent_Close() {
+    setVisible(false);
+    notifyScreenClosed();
+}
+
+void CMailBox::On_TouchEvent_GetItem(int32_t mailId) {
+    if (g_GameMain == nullptr) {
+        return;
+    }
+    // A row left from a list the server has since replaced asks for nothing; the rows follow
+    // the list again.
+    if (!inMailList(mailId)) {
+        initList();
+        return;
+    }
+    m_SelectedMailId = mailId;
+    g_GameMain->GameMessageBox(kAcceptNow, 1, kGuiEventAcceptPresent, kGuiEventNoCancel,
+                               &m_SelectedMailId);
+}
+
+void CMailBox::On_TouchEvent_GetTotalItem() {
+    if (g_GameMain == nullptr || g_GameMain->m_MailList.empty()) {
+        return;
+    }
+    CGameMain& main = *g_GameMain;
+    main.SetInputEnable(false);
+    // A copy: a reply cannot arrive while this runs, but the list is the main controller's.
+    const std::vector<PRESENT_ITEM_INFO> mails = main.m_MailList;
+    for (const PRESENT_ITEM_INFO& item : mails) {
+        main.SendPacket(AcceptPresentRequest{item.mailId});
+    }
+}
