@@ -144,6 +144,10 @@ void CGameMain::ConnectServer() {
         m_Flags[1] = 1;  // reduced menu
     }
     attachNetwork();
+    if (m_Offline) {
+        engine::log("ConnectServer: offline (a replay), no connection");
+        return;
+    }
     CNetworkManager::GetInstance()->ConnectServer(settings.host, settings.port);
 }
 

@@ -72,6 +72,9 @@ public:
     void ConnectServer();
     // Wires the connection manager to this controller: connect callback and failure codes.
     void attachNetwork();
+    // A replay runs without a server: ConnectServer then opens nothing, and what the client
+    // sends goes nowhere (the connection manager drops frames while it is closed).
+    void setOffline(bool offline) { m_Offline = offline; }
 
     // ---- scenes -------------------------------------------------------------------------
     // Switches now: only the launch uses this; everyone else asks with setNextScene.
@@ -245,6 +248,7 @@ private:
 
     // Shared with the network thread's failure sink, which may outlive this object.
     std::shared_ptr<DisconnectNoticeQueue> m_DisconnectQueue;
+    bool m_Offline = false;
 };
 
 // The main controller; set by its constructor. The root scene owns the object.

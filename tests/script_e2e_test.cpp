@@ -11,16 +11,27 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <variant>
+#include <vector>
 
 #include "app/game_main.h"
+#include "app/scene_ids.h"
 #include "app/script/script.h"
 #include "app/script/script_runner.h"
+#include "app/session/session_recorder.h"
+#include "app/session/session_replayer.h"
 #include "app/startup/control_socket.h"
+#include "engine/core/director.h"
+#include "engine/core/scene.h"
+#include "engine/input/touch_testing.h"
 #include "engine/platform/test_temp_dir.h"
 #include "engine/render/image.h"
+#include "net/session_file.h"
 #include "server/server_config.h"
 #include "server/testing/lobby_fixture.h"
 #include "tests/client_harness.h"
@@ -71,8 +82,27 @@ protected:
         client_ = std::make_unique<ClientHarness>(options);
     }
 
+    // The server deals Hold'em to the tables players make, with two bots that join and act at
+    // once, and short pauses: a hand takes a few seconds of frames.
+    void dealWithBots() {
+        config_.tables.holdemDealer = true;
+        config_.tables.botsPerTable = 2;
+        config_.tables.botWait = std::chrono::milliseconds(0);
+        config_.tables.botThinkTime = std::chrono::milliseconds(0);
+        config_.tables.botEquitySamples = 20;
+        auto& holdem = config_.tables.holdem;
+        holdem.dealPause = std::chrono::milliseconds(300);
+        holdem.boardPause = std::chrono::milliseconds(200);
+        holdem.showdownPause = std::chrono::milliseconds(200);
+        holdem.resultPause = std::chrono::milliseconds(300);
+        holdem.nextHandPause = std::chrono::milliseconds(100);
+        holdem.turnTime = std::chrono::milliseconds(2'000);
+    }
+
     // Runs the script frame by frame in the harness's loop until it ends (its waits bound it).
-    ScriptRun run(std::string_view source, const script::Environment& environment) {
+    // `beforeFrame`: called after the script's lines of each frame, before the frame runs.
+    ScriptRun run(std::string_view source, const script::Environment& environment,
+                  const std::function<void()>& beforeFrame) {
         auto parsed = script::parseScript(source, environment);
         if (auto* error = std::get_if<script::ParseError>(&parsed)) {
             ADD_FAILURE() << error->message;
@@ -84,6 +114,9 @@ protected:
         client_->alsoTellLogLines([&](std::string_view line) { runner.noteLogLine(line); });
         client_->main().setReceiveObserver([&](uint16_t opcode) { runner.noteMessage(opcode); });
         while (runner.step() == ScriptRunner::State::Running) {
+            if (beforeFrame) {
+                beforeFrame();
+            }
             client_->advance(1);
         }
         client_->main().setReceiveObserver(nullptr);
@@ -93,12 +126,15 @@ protected:
         return result;
     }
 
+    ScriptRun run(std::string_view source, const script::Environment& environment) {
+        return run(source, environment, nullptr);
+    }
     ScriptRun run(std::string_view source) { return run(source, variables()); }
 
-    ScriptRun runExample(const std::string& name) {
-        const std::string path = std::string(PELORA_RESOURCE_DIR) + "/scripts/" + name;
-        return run(engine::TestTempDir::read(path), variables());
+    static std::string example(const std::string& name) {
+        return engine::TestTempDir::read(std::string(PELORA_RESOURCE_DIR) + "/scripts/" + name);
     }
+    ScriptRun runExample(const std::string& name) { return run(example(name), variables()); }
 
     script::Environment variables() const {
         std::map<std::string, std::string> values = {{"PELORA_ID", "player01"},
@@ -159,6 +195,93 @@ TEST_F(ScriptE2E, TheLobbyScriptPagesMakesATableAndLeavesIt) {
     ASSERT_EQ(result.state, ScriptRunner::State::Passed) << result.error << "\n" << describe();
     EXPECT_NE(client_->main().m_Room.number, 0u) << "the table was made";
     expectScreenshot("lobby.png");
+}
+
+TEST_F(ScriptE2E, TheHoldemScriptPlaysAHandAgainstTheBotsAndLeaves) {
+    dealWithBots();
+    ASSERT_NO_FATAL_FAILURE(startWithClient(true));
+    std::filesystem::remove("holdem.png");
+    const ScriptRun result = runExample("holdem.script");
+    ASSERT_EQ(result.state, ScriptRunner::State::Passed) << result.error << "\n" << describe();
+    EXPECT_GE(counters().handsSettled.load(), 1u) << "a hand was dealt and settled";
+    EXPECT_EQ(counters().tableEventsRefused.load(), 0u) << "the script's action was legal";
+    expectScreenshot("holdem.png");
+}
+
+// The screen, as a dump, each time it changes, with the frame (counted from the start of the
+// session) it was seen before.
+class ScreenHistory {
+public:
+    void look(uint32_t frame) {
+        const auto& scene = engine::Director::instance().runningScene();
+        std::string dump = scene ? engine::testing::screenDump(*scene) : std::string();
+        if (screens_.empty() || screens_.back().second != dump) {
+            screens_.emplace_back(frame, std::move(dump));
+        }
+    }
+    const std::vector<std::pair<uint32_t, std::string>>& screens() const { return screens_; }
+
+private:
+    std::vector<std::pair<uint32_t, std::string>> screens_;
+};
+
+// The whole Hold'em session recorded against the real server, then replayed by a fresh client
+// without one: every screen the recording met comes back, at the same frame.
+TEST_F(ScriptE2E, ARecordedHoldemSessionReplaysToTheSameScreensFrameForFrame) {
+    dealWithBots();
+    ASSERT_NO_FATAL_FAILURE(startWithClient(true));
+    // The recording's own client closes the first-visit notices, as its player would; the
+    // replay's must not, or it would close them twice.
+    const engine::TestTempDir files;
+    const std::string file = files / "holdem.rec";
+    std::string error;
+    auto recorder = session::SessionRecorder::start(file, error);
+    ASSERT_TRUE(recorder) << error;
+    const uint64_t recordStart = session::directorFrames();
+    ScreenHistory recorded;
+    const ScriptRun result = run(example("holdem.script"), variables(),
+                                 [&] { recorded.look(session::framesSince(recordStart)); });
+    ASSERT_EQ(result.state, ScriptRunner::State::Passed) << result.error << "\n" << describe();
+    recorded.look(session::framesSince(recordStart));
+    ASSERT_TRUE(recorder->finish());
+    recorder.reset();
+    client_.reset();
+    stopServer();
+
+    std::variant<session_file::Session, std::string> read = session_file::readFile(file);
+    ASSERT_TRUE(std::holds_alternative<session_file::Session>(read)) << std::get<std::string>(read);
+    session_file::Session session = std::get<session_file::Session>(std::move(read));
+    EXPECT_EQ(session.savedLoginId, "player01");
+    size_t received = 0;
+    for (const auto& record : session.records) {
+        received += std::holds_alternative<session_file::Received>(record.event) ? 1 : 0;
+    }
+    EXPECT_GT(received, 20u);
+
+    ClientOptions options;
+    options.dismissNotices = false;
+    client_ = std::make_unique<ClientHarness>(options);
+    ScreenHistory replayed;
+    session::SessionReplayer replayer(std::move(session));
+    const uint64_t replayStart = session::directorFrames();
+    while (replayer.beforeFrame() == session::SessionReplayer::State::Running) {
+        replayed.look(session::framesSince(replayStart));
+        client_->advance(1);
+    }
+    ASSERT_EQ(replayer.state(), session::SessionReplayer::State::Done) << replayer.error();
+    replayed.look(session::framesSince(replayStart));
+
+    ASSERT_GT(recorded.screens().size(), 10u);
+    const auto& want = recorded.screens();
+    const auto& got = replayed.screens();
+    for (size_t i = 0; i < std::min(want.size(), got.size()); ++i) {
+        ASSERT_EQ(got[i].first, want[i].first) << "screen " << i << " came at another frame";
+        ASSERT_EQ(got[i].second, want[i].second) << "screen " << i << ", frame " << want[i].first;
+    }
+    EXPECT_EQ(got.size(), want.size());
+    EXPECT_EQ(client_->main().m_CurSceneId, kSceneLobby);
+    // Nothing went to the server (there is none), and nothing was saved as the login.
+    EXPECT_EQ(client_->sent().size(), 0u);
 }
 
 // Each failure stops the script at its line, says what was wrong, and runs nothing after it.
