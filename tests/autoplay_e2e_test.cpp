@@ -61,7 +61,7 @@ protected:
     // A profile with a saved login, as `./dev run` makes one: the ID in the settings, the
     // password in the file backend of protected storage.
     std::string profileWithSavedLogin() {
-        const std::string profile = files_ / "profile";
+        std::string profile = files_ / "profile";
         std::filesystem::create_directories(profile + "/secrets");
         std::filesystem::permissions(profile, std::filesystem::perms::owner_all);
         std::filesystem::permissions(profile + "/secrets", std::filesystem::perms::owner_all);

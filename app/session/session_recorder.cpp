@@ -124,7 +124,7 @@ void SessionRecorder::stopListening() {
     TextField::setKeyboardListener(nullptr);
 }
 
-void SessionRecorder::write(session_file::Record record) {
+void SessionRecorder::write(const session_file::Record& record) {
     const std::vector<uint8_t> bytes = sf::encodeRecord(record);
     if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
         failed_ = true;

@@ -40,7 +40,7 @@ private:
     SessionRecorder(std::FILE* file, std::string path);
     void listen();
     void stopListening();
-    void write(session_file::Record record);
+    void write(const session_file::Record& record);
 
     std::FILE* file_;
     std::string path_;
