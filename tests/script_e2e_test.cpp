@@ -9,17 +9,20 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include "app/game_main.h"
+#include "app/saved_login.h"
 #include "app/scene_ids.h"
 #include "app/script/script.h"
 #include "app/script/script_runner.h"
@@ -30,6 +33,7 @@
 #include "engine/core/scene.h"
 #include "engine/input/touch_testing.h"
 #include "engine/platform/test_temp_dir.h"
+#include "engine/platform/user_settings.h"
 #include "engine/render/image.h"
 #include "net/session_file.h"
 #include "server/server_config.h"
@@ -51,6 +55,23 @@ struct ScriptRun {
     ScriptRunner::State state = ScriptRunner::State::Running;
     std::string error;
     std::string printed;
+};
+
+// The screen, as a dump, each time it changes, with the frame (counted from the start of the
+// session) it was seen before.
+class ScreenHistory {
+public:
+    void look(uint32_t frame) {
+        const auto& scene = engine::Director::instance().runningScene();
+        std::string dump = scene ? engine::testing::screenDump(*scene) : std::string();
+        if (screens_.empty() || screens_.back().second != dump) {
+            screens_.emplace_back(frame, std::move(dump));
+        }
+    }
+    const std::vector<std::pair<uint32_t, std::string>>& screens() const { return screens_; }
+
+private:
+    std::vector<std::pair<uint32_t, std::string>> screens_;
 };
 
 class ScriptE2E : public pelora::server::testing::LobbyFixture {
@@ -163,6 +184,58 @@ protected:
         EXPECT_TRUE(varied) << file << " is one flat colour";
     }
 
+    // Runs `source` against the real server with a recording on: the screens it met, and the
+    // file's bytes. The client and the server are gone afterwards.
+    void recordSession(std::string_view source, ScreenHistory& screens, std::string& bytes) {
+        const engine::TestTempDir files;
+        const std::string file = files / "session.rec";
+        std::string error;
+        auto recorder = session::SessionRecorder::start(file, error);
+        ASSERT_TRUE(recorder) << error;
+        const uint64_t start = session::directorFrames();
+        const ScriptRun result =
+            run(source, variables(), [&] { screens.look(session::framesSince(start)); });
+        ASSERT_EQ(result.state, ScriptRunner::State::Passed) << result.error << "\n" << describe();
+        screens.look(session::framesSince(start));
+        ASSERT_TRUE(recorder->finish());
+        bytes = engine::TestTempDir::read(file);
+        client_.reset();
+        stopServer();
+    }
+
+    // A fresh client, without a server, plays the session back: the screens it met.
+    void replaySession(const std::string& bytes, ScreenHistory& screens) {
+        auto parsed = session_file::parse(
+            std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+        ASSERT_TRUE(std::holds_alternative<session_file::Session>(parsed))
+            << std::get<std::string>(parsed);
+        // Its notices are closed by the recorded taps: the harness must not close them too.
+        ClientOptions options;
+        options.dismissNotices = false;
+        client_ = std::make_unique<ClientHarness>(options);
+        session::SessionReplayer replayer(std::get<session_file::Session>(std::move(parsed)));
+        const uint64_t start = session::directorFrames();
+        while (replayer.beforeFrame() == session::SessionReplayer::State::Running) {
+            screens.look(session::framesSince(start));
+            client_->advance(1);
+        }
+        ASSERT_EQ(replayer.state(), session::SessionReplayer::State::Done) << replayer.error();
+        screens.look(session::framesSince(start));
+        // Nothing went anywhere: there is no server.
+        EXPECT_EQ(client_->sent().size(), 0u);
+    }
+
+    static void expectSameScreens(const ScreenHistory& recorded, const ScreenHistory& replayed) {
+        const auto& want = recorded.screens();
+        const auto& got = replayed.screens();
+        for (size_t i = 0; i < std::min(want.size(), got.size()); ++i) {
+            ASSERT_EQ(got[i].first, want[i].first) << "screen " << i << " came at another frame";
+            ASSERT_EQ(got[i].second, want[i].second)
+                << "screen " << i << ", frame " << want[i].first;
+        }
+        EXPECT_EQ(got.size(), want.size());
+    }
+
     std::string describe() const { return client_ ? client_->describe() : std::string(); }
 
     std::unique_ptr<ClientHarness> client_;
@@ -208,80 +281,62 @@ TEST_F(ScriptE2E, TheHoldemScriptPlaysAHandAgainstTheBotsAndLeaves) {
     expectScreenshot("holdem.png");
 }
 
-// The screen, as a dump, each time it changes, with the frame (counted from the start of the
-// session) it was seen before.
-class ScreenHistory {
-public:
-    void look(uint32_t frame) {
-        const auto& scene = engine::Director::instance().runningScene();
-        std::string dump = scene ? engine::testing::screenDump(*scene) : std::string();
-        if (screens_.empty() || screens_.back().second != dump) {
-            screens_.emplace_back(frame, std::move(dump));
-        }
-    }
-    const std::vector<std::pair<uint32_t, std::string>>& screens() const { return screens_; }
-
-private:
-    std::vector<std::pair<uint32_t, std::string>> screens_;
-};
-
 // The whole Hold'em session recorded against the real server, then replayed by a fresh client
 // without one: every screen the recording met comes back, at the same frame.
 TEST_F(ScriptE2E, ARecordedHoldemSessionReplaysToTheSameScreensFrameForFrame) {
     dealWithBots();
     ASSERT_NO_FATAL_FAILURE(startWithClient(true));
-    // The recording's own client closes the first-visit notices, as its player would; the
-    // replay's must not, or it would close them twice.
-    const engine::TestTempDir files;
-    const std::string file = files / "holdem.rec";
-    std::string error;
-    auto recorder = session::SessionRecorder::start(file, error);
-    ASSERT_TRUE(recorder) << error;
-    const uint64_t recordStart = session::directorFrames();
     ScreenHistory recorded;
-    const ScriptRun result = run(example("holdem.script"), variables(),
-                                 [&] { recorded.look(session::framesSince(recordStart)); });
-    ASSERT_EQ(result.state, ScriptRunner::State::Passed) << result.error << "\n" << describe();
-    recorded.look(session::framesSince(recordStart));
-    ASSERT_TRUE(recorder->finish());
-    recorder.reset();
-    client_.reset();
-    stopServer();
-
-    std::variant<session_file::Session, std::string> read = session_file::readFile(file);
-    ASSERT_TRUE(std::holds_alternative<session_file::Session>(read)) << std::get<std::string>(read);
-    session_file::Session session = std::get<session_file::Session>(std::move(read));
+    std::string bytes;
+    ASSERT_NO_FATAL_FAILURE(recordSession(example("holdem.script"), recorded, bytes));
+    auto parsed = session_file::parse(
+        std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    ASSERT_TRUE(std::holds_alternative<session_file::Session>(parsed));
+    const auto& session = std::get<session_file::Session>(parsed);
     EXPECT_EQ(session.savedLoginId, "player01");
-    size_t received = 0;
-    for (const auto& record : session.records) {
-        received += std::holds_alternative<session_file::Received>(record.event) ? 1 : 0;
-    }
-    EXPECT_GT(received, 20u);
-
-    ClientOptions options;
-    options.dismissNotices = false;
-    client_ = std::make_unique<ClientHarness>(options);
-    ScreenHistory replayed;
-    session::SessionReplayer replayer(std::move(session));
-    const uint64_t replayStart = session::directorFrames();
-    while (replayer.beforeFrame() == session::SessionReplayer::State::Running) {
-        replayed.look(session::framesSince(replayStart));
-        client_->advance(1);
-    }
-    ASSERT_EQ(replayer.state(), session::SessionReplayer::State::Done) << replayer.error();
-    replayed.look(session::framesSince(replayStart));
-
+    const auto received = std::count_if(
+        session.records.begin(), session.records.end(),
+        [](auto& r) { return std::holds_alternative<session_file::Received>(r.event); });
+    EXPECT_GT(received, 20);
     ASSERT_GT(recorded.screens().size(), 10u);
-    const auto& want = recorded.screens();
-    const auto& got = replayed.screens();
-    for (size_t i = 0; i < std::min(want.size(), got.size()); ++i) {
-        ASSERT_EQ(got[i].first, want[i].first) << "screen " << i << " came at another frame";
-        ASSERT_EQ(got[i].second, want[i].second) << "screen " << i << ", frame " << want[i].first;
-    }
-    EXPECT_EQ(got.size(), want.size());
+
+    ScreenHistory replayed;
+    ASSERT_NO_FATAL_FAILURE(replaySession(bytes, replayed));
+    expectSameScreens(recorded, replayed);
     EXPECT_EQ(client_->main().m_CurSceneId, kSceneLobby);
-    // Nothing went to the server (there is none), and nothing was saved as the login.
-    EXPECT_EQ(client_->sent().size(), 0u);
+}
+
+// Typed into the login form, the password reaches the file only as its mask, one star a
+// character; the replay types the mask, shows the same screens and logs in all the same (the
+// server's answers are in the file), and saves no login.
+TEST_F(ScriptE2E, ARecordingKeepsATypedPasswordAsItsMaskOnly) {
+    ASSERT_NO_FATAL_FAILURE(startWithClient(false));
+    ScreenHistory recorded;
+    std::string bytes;
+    ASSERT_NO_FATAL_FAILURE(recordSession(example("entry.script"), recorded, bytes));
+    EXPECT_EQ(bytes.find(kPlayerPassword), std::string::npos);
+    auto parsed = session_file::parse(
+        std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    ASSERT_TRUE(std::holds_alternative<session_file::Session>(parsed));
+    const auto& session = std::get<session_file::Session>(parsed);
+    EXPECT_EQ(session.savedLoginId, "");
+    std::vector<std::string> typed;
+    for (const auto& record : session.records) {
+        if (const auto* text = std::get_if<session_file::Text>(&record.event);
+            text && text->action == session_file::TextAction::Insert) {
+            typed.push_back(text->path + " " + text->text);
+        }
+    }
+    ASSERT_EQ(typed.size(), 2u);
+    EXPECT_THAT(typed[0], testing::EndsWith("edit_ID player01"));
+    EXPECT_THAT(typed[1],
+                testing::EndsWith("edit_PWD " + std::string(std::strlen(kPlayerPassword), '*')));
+
+    ScreenHistory replayed;
+    ASSERT_NO_FATAL_FAILURE(replaySession(bytes, replayed));
+    expectSameScreens(recorded, replayed);
+    EXPECT_EQ(client_->main().m_CurSceneId, kSceneChannel);
+    EXPECT_EQ(engine::UserSettings::instance().getStringForKey(kSavedUserIdKey, ""), "");
 }
 
 // Each failure stops the script at its line, says what was wrong, and runs nothing after it.
