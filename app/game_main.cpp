@@ -112,9 +112,13 @@ void CGameMain::pumpPremiumClock(float dt) {
 }
 
 void CGameMain::showOneDisconnectNotice() {
-    const std::optional<int32_t> code = m_DisconnectQueue->pop();
+    const std::optional<int32_t> code =
+        m_NoticeSource ? m_NoticeSource() : m_DisconnectQueue->pop();
     if (!code) {
         return;
+    }
+    if (m_NoticeTap) {
+        m_NoticeTap(*code);
     }
     if (*code == DisconnectNoticeQueue::kConnectFailed) {
         disconnectDialog(std::string(shownMessage(kMsgConnectFailed)));

@@ -166,6 +166,18 @@ std::variant<Record, std::string> parseBody(uint8_t kind, uint32_t frame,
             record.event = std::move(text);
             return record;
         }
+        case Kind::Notice: {
+            uint32_t code = 0;
+            if (body.size() != 4 || !in.u32(code)) {
+                return fault(bodyOffset,
+                             "a notice of " + std::to_string(body.size()) + " bytes (it takes 4)");
+            }
+            if (code > 1) {
+                return fault(bodyOffset, "notice code " + std::to_string(code));
+            }
+            record.event = Notice{static_cast<int32_t>(code)};
+            return record;
+        }
         case Kind::End:
             if (!body.empty()) {
                 return fault(bodyOffset, "an end record with a body");
@@ -215,6 +227,9 @@ std::vector<uint8_t> encodeRecord(const Record& record) {
         put32(body, static_cast<uint32_t>(touch->id));
         put32(body, std::bit_cast<uint32_t>(std::isfinite(touch->x) ? touch->x : 0.0f));
         put32(body, std::bit_cast<uint32_t>(std::isfinite(touch->y) ? touch->y : 0.0f));
+    } else if (const auto* notice = std::get_if<Notice>(&record.event)) {
+        kind = Kind::Notice;
+        put32(body, static_cast<uint32_t>(notice->code));
     } else if (const auto* text = std::get_if<Text>(&record.event)) {
         kind = Kind::Text;
         const std::string_view path = std::string_view(text->path).substr(0, kMaxPathBytes);
@@ -346,6 +361,8 @@ std::string describe(const Record& record) {
         if (typed->action == TextAction::Insert) {
             line += " \"" + typed->text + "\"";
         }
+    } else if (const auto* notice = std::get_if<Notice>(&record.event)) {
+        line += notice->code == 0 ? "notice connect failed" : "notice connection lost";
     } else {
         line += "end";
     }

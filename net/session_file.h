@@ -13,6 +13,8 @@
 //     3 text      uint8 action (0 insert, 1 delete back, 2 close keyboard, 3 clear),
 //                 uint16 P, P bytes: the field's path, then the text (insert only)
 //     4 end       empty: the frame the session ended in; nothing may follow it
+//     5 notice    int32 code: the connection's notice the client took (0 the connect failed,
+//                 1 the connection was lost)
 //
 // Frames never go backwards. Sent frames are not kept, and a password field's text is kept as
 // one '*' per character, so neither a password nor a logon proof is ever in the file.
@@ -38,7 +40,7 @@ inline constexpr size_t kMaxLoginIdBytes = 64;
 // A file is read whole before a replay starts: a day of play fits far below this.
 inline constexpr size_t kMaxFileBytes = size_t{512} << 20;
 
-enum class Kind : uint8_t { Received = 1, Touch = 2, Text = 3, End = 4 };
+enum class Kind : uint8_t { Received = 1, Touch = 2, Text = 3, End = 4, Notice = 5 };
 enum class TouchPhase : uint8_t { Began = 0, Moved = 1, Ended = 2, Cancelled = 3 };
 enum class TextAction : uint8_t { Insert = 0, DeleteBackward = 1, CloseKeyboard = 2, Clear = 3 };
 
@@ -58,10 +60,13 @@ struct Text {
     std::string text;
 };
 struct End {};
+struct Notice {
+    int32_t code = 0;  // 0 the connect failed, 1 the connection was lost
+};
 
 struct Record {
     uint32_t frame = 0;
-    std::variant<Received, Touch, Text, End> event;
+    std::variant<Received, Touch, Text, End, Notice> event;
     size_t offset = 0;  // where it starts in the file (filled in by the reader)
 };
 
@@ -83,7 +88,8 @@ std::variant<Session, std::string> parse(std::span<const uint8_t> bytes);
 std::variant<Session, std::string> readFile(const std::string& path);
 
 // One line for a record: "frame 12 < OP_SC_LOGON_PROOF result=0 ...", "frame 40 touch began
-// 9001 (640, 360)", "frame 41 text insert edit_ID \"player01\"", "frame 99 end".
+// 9001 (640, 360)", "frame 41 text insert edit_ID \"player01\"", "frame 70 notice connection lost",
+// "frame 99 end".
 std::string describe(const Record& record);
 
 // Password text as it goes into the file: one '*' per UTF-8 character.

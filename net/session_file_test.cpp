@@ -34,6 +34,7 @@ std::vector<sf::Record> oneOfEach() {
         {7, sf::Touch{sf::TouchPhase::Cancelled, -1, 0, 0}},
         {8, sf::Text{sf::TextAction::Insert, "Layer_Login/edit_ID", "player01"}},
         {8, sf::Text{sf::TextAction::CloseKeyboard, "Layer_Login/edit_ID", ""}},
+        {8, sf::Notice{1}},
         {9, sf::End{}},
     };
 }
@@ -66,7 +67,9 @@ TEST(SessionFile, WhatIsWrittenReadsBackTheSame) {
     EXPECT_EQ(sf::describe(session.records[2]), "frame 7 touch began 9001 (470.5, 425.25)");
     EXPECT_EQ(sf::describe(session.records[4]),
               "frame 8 text insert Layer_Login/edit_ID \"player01\"");
-    EXPECT_EQ(sf::describe(session.records[6]), "frame 9 end");
+    EXPECT_EQ(std::get<sf::Notice>(session.records[6].event).code, 1);
+    EXPECT_EQ(sf::describe(session.records[6]), "frame 8 notice connection lost");
+    EXPECT_EQ(sf::describe(session.records[7]), "frame 9 end");
 }
 
 TEST(SessionFile, PasswordTextIsKeptAsOneStarPerCharacter) {
@@ -141,6 +144,8 @@ TEST(SessionFile, ACorruptFileIsRefusedNamingTheOffset) {
         {withRecord(3, {5, 0, 0}), "text action 5"},
         {withRecord(3, {2, 1, 0, 'a', 'b'}), "offset 27: text after an action that types none"},
         {withRecord(4, {1}), "an end record with a body"},
+        {withRecord(5, {1, 0, 0}), "offset 23: a notice of 3 bytes (it takes 4)"},
+        {withRecord(5, {7, 0, 0, 0}), "offset 23: notice code 7"},
     };
     for (const Case& c : cases) {
         const std::string error = errorOf(c.bytes);

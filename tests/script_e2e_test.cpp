@@ -306,6 +306,47 @@ TEST_F(ScriptE2E, ARecordedHoldemSessionReplaysToTheSameScreensFrameForFrame) {
     EXPECT_EQ(client_->main().m_CurSceneId, kSceneLobby);
 }
 
+// The server goes away in the middle of a session: the recording keeps the notice of the lost
+// connection, and the replay shows the same box at the same frame.
+TEST_F(ScriptE2E, ALostConnectionIsRecordedAndReplayedAsItsNotice) {
+    ASSERT_NO_FATAL_FAILURE(startWithClient(true));
+    const engine::TestTempDir files;
+    std::string error;
+    auto recorder = session::SessionRecorder::start(files / "lost.rec", error);
+    ASSERT_TRUE(recorder) << error;
+    const uint64_t start = session::directorFrames();
+    ScreenHistory recorded;
+    const auto look = [&] { recorded.look(session::framesSince(start)); };
+    ASSERT_EQ(run("wait-screen channel 30\n", variables(), look).state, ScriptRunner::State::Passed)
+        << describe();
+    stopServer();
+    for (int frame = 0; frame < 600 && !client_->messageBox(); ++frame) {
+        look();
+        client_->advance(1);
+    }
+    ASSERT_TRUE(client_->messageBox()) << describe();
+    const std::string shown = *client_->messageBox();
+    look();
+    ASSERT_TRUE(recorder->finish());
+    client_.reset();
+
+    const std::string bytes = engine::TestTempDir::read(files / "lost.rec");
+    auto parsed = session_file::parse(
+        std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    ASSERT_TRUE(std::holds_alternative<session_file::Session>(parsed));
+    const auto& records = std::get<session_file::Session>(parsed).records;
+    EXPECT_EQ(std::count_if(records.begin(), records.end(),
+                            [](auto& r) {
+                                const auto* notice = std::get_if<session_file::Notice>(&r.event);
+                                return notice && notice->code == 1;
+                            }),
+              1);
+    ScreenHistory replayed;
+    ASSERT_NO_FATAL_FAILURE(replaySession(bytes, replayed));
+    expectSameScreens(recorded, replayed);
+    EXPECT_EQ(client_->messageBox(), shown);
+}
+
 // Typed into the login form, the password reaches the file only as its mask, one star a
 // character; the replay types the mask, shows the same screens and logs in all the same (the
 // server's answers are in the file), and saves no login.

@@ -101,6 +101,7 @@ void SessionRecorder::listen() {
             received.payload.assign(packet.payload(), packet.payload() + packet.writePos());
             write({frame(), std::move(received)});
         });
+        g_GameMain->setNoticeTap([this](int32_t code) { write({frame(), sf::Notice{code}}); });
     }
     engine::Director::instance().touchDispatcher().setObserver(
         [this](TouchDispatcher::Phase phase, int id, engine::Vec2 point) {
@@ -119,6 +120,7 @@ void SessionRecorder::listen() {
 void SessionRecorder::stopListening() {
     if (g_GameMain != nullptr) {
         g_GameMain->setFrameTap(nullptr);
+        g_GameMain->setNoticeTap(nullptr);
     }
     engine::Director::instance().touchDispatcher().setObserver(nullptr);
     TextField::setKeyboardListener(nullptr);

@@ -1,6 +1,7 @@
 #pragma once
-// `pelora --record FILE`: keeps every frame the client receives and every touch and keyboard
-// input, each with the frame number it happened in, in a session file (net/session_file.h)
+// `pelora --record FILE`: keeps every frame the client receives, every notice of the
+// connection it takes (connect failed, connection lost) and every touch and keyboard input,
+// each with the frame number it happened in, in a session file (net/session_file.h)
 // that `--replay` plays back. A password field's text is kept masked; frames the client sends
 // are not kept at all, so neither a password nor a logon proof ever reaches the file.
 //

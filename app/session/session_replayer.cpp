@@ -59,6 +59,7 @@ SessionReplayer::SessionReplayer(sf::Session session)
     if (g_GameMain != nullptr) {
         g_GameMain->setOffline(true);
         g_GameMain->setFrameSource([this] { return frameDueNow(); });
+        g_GameMain->setNoticeSource([this] { return noticeDueNow(); });
     }
     engine::log("replay: %zu records, %u frames", session_.records.size(), endFrame());
 }
@@ -66,6 +67,7 @@ SessionReplayer::SessionReplayer(sf::Session session)
 SessionReplayer::~SessionReplayer() {
     if (g_GameMain != nullptr) {
         g_GameMain->setFrameSource(nullptr);
+        g_GameMain->setNoticeSource(nullptr);
     }
     setSavedLoginForReplay(std::nullopt);
 }
@@ -103,7 +105,7 @@ SessionReplayer::State SessionReplayer::beforeFrame() {
             break;
         }
         if (!isInput(record)) {
-            break;  // a received frame: the frame that runs next takes it
+            break;  // a received frame or a notice: the frame that runs next takes it
         }
         if (!give(record)) {
             break;
@@ -124,6 +126,19 @@ std::optional<CPacket> SessionReplayer::frameDueNow() {
     }
     ++next_;
     return packetOf(*received);
+}
+
+std::optional<int32_t> SessionReplayer::noticeDueNow() {
+    if (state_ != State::Running || next_ >= session_.records.size()) {
+        return std::nullopt;
+    }
+    const sf::Record& record = session_.records[next_];
+    const auto* notice = std::get_if<sf::Notice>(&record.event);
+    if (notice == nullptr || record.frame != frame()) {
+        return std::nullopt;
+    }
+    ++next_;
+    return notice->code;
 }
 
 bool SessionReplayer::give(const sf::Record& record) {

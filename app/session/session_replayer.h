@@ -1,9 +1,10 @@
 #pragma once
 // `pelora --replay FILE`: plays a recorded session (net/session_file.h) back without a server.
-// The client runs its own frames; each received frame is handed to it in the frame it was
-// handled in when recorded, and each touch and keyboard input is given between the same two
-// frames as it was, so the client meets the same screens frame for frame. The player's own
-// saved login is neither read nor written meanwhile: the replay starts with the one recorded.
+// The client runs its own frames; each received frame (and each notice of the connection) is
+// handed to it in the frame it was handled in when recorded, and each touch and keyboard input is
+// given between the same two frames as it was, so the client meets the same screens frame for
+// frame. The player's own saved login is neither read nor written meanwhile: the replay starts with
+// the one recorded.
 //
 // A session that no longer fits the client (a text field the recording typed into is not
 // there, a record whose frame passed without it being taken) ends the replay with an error
@@ -41,6 +42,7 @@ public:
 
 private:
     std::optional<CPacket> frameDueNow();
+    std::optional<int32_t> noticeDueNow();
     bool give(const session_file::Record& record);
     void diverge(const session_file::Record& record, const std::string& why);
 
