@@ -70,6 +70,19 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, const char* e
                 return UsageError{"--control needs a socket path"};
             }
             options.control = args[++i];
+        } else if (arg == "--record" || arg == "--replay") {
+            if (!hasValue || args[i + 1].empty()) {
+                return UsageError{arg + " needs a session file"};
+            }
+            (arg == "--record" ? options.record : options.replay) = args[++i];
+        } else if (arg == "--autoplay") {
+            const std::optional<long> hands =
+                hasValue ? parseFrameCount(args[i + 1]) : std::optional<long>();
+            if (!hands || *hands < 1) {
+                return UsageError{"--autoplay needs a number of hands (1 or more)"};
+            }
+            options.autoplay = hands;
+            ++i;
         } else if (arg == "--server") {
             if (!hasValue) {
                 return UsageError{"--server needs host:port"};
@@ -83,6 +96,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, const char* e
     }
     if (options.script && options.control) {
         return UsageError{"--script and --control do not go together"};
+    }
+    const int drivers = (options.script ? 1 : 0) + (options.control ? 1 : 0) +
+                        (options.replay ? 1 : 0) + (options.autoplay ? 1 : 0);
+    if (drivers > 1) {
+        return UsageError{"--script, --control, --replay and --autoplay do not go together"};
+    }
+    if (options.record && options.replay) {
+        return UsageError{"--record and --replay do not go together"};
     }
     if (options.server) {
         if (auto error = checkServer("--server", *options.server)) {
@@ -98,7 +119,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, const char* e
 
 std::string usageText() {
     return "usage: pelora [--server host:port] [--frames N] [--headless] [--trace-wire]\n"
-           "              [--script FILE] [--control PATH] [--help]\n"
+           "              [--script FILE] [--control PATH] [--record FILE] [--replay FILE]\n"
+           "              [--autoplay N] [--help]\n"
            "\n"
            "  --server host:port  reach this server instead of the edition's\n"
            "                      (also PELORA_SERVER=host:port; the command line wins;\n"
@@ -111,12 +133,18 @@ std::string usageText() {
            "                      then exit (see README.md, \"Automation scripts\")\n"
            "  --control PATH      take the same commands over a Unix socket (0600; a bare\n"
            "                      name goes in $XDG_RUNTIME_DIR), one connection at a time\n"
+           "  --record FILE       keep the session in FILE: what the server sent, taps and\n"
+           "                      typing, frame by frame (passwords masked, nothing sent kept)\n"
+           "  --replay FILE       play a recorded session back without a server, then exit\n"
+           "  --autoplay N        log in and play N Hold'em hands against the server's bots,\n"
+           "                      printing the progress, then exit\n"
            "  --help              print this and exit\n"
            "\n"
            "Environment: PELORA_SERVER, PELORA_USER_DIR, PELORA_RESOURCES, PELORA_FONTS,\n"
            "PELORA_SECRET_FILE=1 (see README.md).\n"
            "Exit status: 0 done, 1 the edition's settings cannot be read, 2 bad command line,\n"
-           "3 the script failed (its line is named on standard error).\n";
+           "3 the script failed (its line is named on standard error), 4 the session file\n"
+           "cannot be read or its replay went astray, 5 the autoplay failed.\n";
 }
 
 }  // namespace launch

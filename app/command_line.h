@@ -2,7 +2,7 @@
 // The desktop client's command line:
 //
 //   pelora [--server host:port] [--frames N] [--headless] [--trace-wire] [--script FILE]
-//          [--control PATH] [--help]
+//          [--control PATH] [--record FILE] [--replay FILE] [--autoplay N] [--help]
 //
 // A server endpoint that is given but unusable (no port, a port that is not a number or not
 // 1..65535, an empty host) is an error: the client must not quietly fall back to the
@@ -26,6 +26,12 @@ struct LaunchOptions {
     std::optional<std::string> script;
     // A local socket to take the same commands from, one connection at a time.
     std::optional<std::string> control;
+    // Keep the session (received frames, touches, typing) in this file.
+    std::optional<std::string> record;
+    // Play this session file back, without a server; the client exits when it ends.
+    std::optional<std::string> replay;
+    // Log in and play this many Hold'em hands against the server's bots, then exit.
+    std::optional<long> autoplay;
 };
 
 struct HelpRequest {};

@@ -121,6 +121,14 @@ TEST(LaunchCommandLine, RefusesBadOptionsNamingThem) {
         {{"--script", ""}, "--script needs"},
         {{"--control"}, "--control needs"},
         {{"--script", "a", "--control", "b"}, "--script and --control do not go together"},
+        {{"--record"}, "--record needs a session file"},
+        {{"--replay", ""}, "--replay needs a session file"},
+        {{"--autoplay"}, "--autoplay needs a number"},
+        {{"--autoplay", "0"}, "--autoplay needs a number"},
+        {{"--autoplay", "3x"}, "--autoplay needs a number"},
+        {{"--replay", "a", "--script", "b"}, "do not go together"},
+        {{"--autoplay", "2", "--control", "b"}, "do not go together"},
+        {{"--record", "a", "--replay", "b"}, "--record and --replay do not go together"},
     };
     for (const Case& c : cases) {
         const auto parsed = parseCommandLine(c.args, nullptr);

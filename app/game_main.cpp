@@ -113,9 +113,13 @@ void CGameMain::pumpPremiumClock(float dt) {
 }
 
 void CGameMain::showOneDisconnectNotice() {
-    const std::optional<int32_t> code = m_DisconnectQueue->pop();
+    const std::optional<int32_t> code =
+        m_NoticeSource ? m_NoticeSource() : m_DisconnectQueue->pop();
     if (!code) {
         return;
+    }
+    if (m_NoticeTap) {
+        m_NoticeTap(*code);
     }
     if (*code == DisconnectNoticeQueue::kConnectFailed) {
         disconnectDialog(std::string(shownMessage(kMsgConnectFailed)));
@@ -145,6 +149,10 @@ void CGameMain::ConnectServer() {
         m_Flags[1] = 1;  // reduced menu
     }
     attachNetwork();
+    if (m_Offline) {
+        engine::log("ConnectServer: offline (a replay), no connection");
+        return;
+    }
     CNetworkManager::GetInstance()->ConnectServer(settings.host, settings.port);
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -72,6 +73,15 @@ public:
     void ConnectServer();
     // Wires the connection manager to this controller: connect callback and failure codes.
     void attachNetwork();
+    // A replay runs without a server: ConnectServer then opens nothing, and what the client
+    // sends goes nowhere (the connection manager drops frames while it is closed).
+    void setOffline(bool offline) { m_Offline = offline; }
+    // Told every disconnect notice taken from the queue (a session recording keeps them). A
+    // source, when set, is asked instead of the queue (a replay hands them from its file).
+    void setNoticeTap(std::function<void(int32_t code)> tap) { m_NoticeTap = std::move(tap); }
+    void setNoticeSource(std::function<std::optional<int32_t>()> source) {
+        m_NoticeSource = std::move(source);
+    }
 
     // ---- scenes -------------------------------------------------------------------------
     // Switches now: only the launch uses this; everyone else asks with setNextScene.
@@ -245,6 +255,9 @@ private:
 
     // Shared with the network thread's failure sink, which may outlive this object.
     std::shared_ptr<DisconnectNoticeQueue> m_DisconnectQueue;
+    bool m_Offline = false;
+    std::function<void(int32_t)> m_NoticeTap;
+    std::function<std::optional<int32_t>()> m_NoticeSource;
 };
 
 // The main controller; set by its constructor. The root scene owns the object.

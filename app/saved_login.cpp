@@ -6,7 +6,30 @@
 #include "engine/platform/secure_store.h"
 #include "engine/platform/user_settings.h"
 
+namespace {
+
+// Main thread only, as every caller of this file.
+std::optional<std::string>& replayedLoginId() {
+    static std::optional<std::string> id;
+    return id;
+}
+
+// What a replay's stored password reads as: the recording kept none.
+constexpr const char* kReplayPassword = "********";
+
+}  // namespace
+
+void setSavedLoginForReplay(std::optional<std::string> id) {
+    replayedLoginId() = std::move(id);
+}
+
 SavedLogin readSavedLogin(const std::string& missing) {
+    if (const std::optional<std::string>& replayed = replayedLoginId()) {
+        if (replayed->empty()) {
+            return {missing, missing};
+        }
+        return {*replayed, kReplayPassword};
+    }
     SavedLogin saved;
     saved.id = engine::UserSettings::instance().getStringForKey(kSavedUserIdKey, missing);
     std::optional<std::string> password = engine::SecureStore::instance().load(kSavedPasswordKey);
@@ -15,6 +38,9 @@ SavedLogin readSavedLogin(const std::string& missing) {
 }
 
 bool saveLogin(const std::string& id, const std::string& password) {
+    if (replayedLoginId()) {
+        return true;
+    }
     engine::UserSettings& settings = engine::UserSettings::instance();
     settings.setStringForKey(kSavedUserIdKey, id);
     const bool kept = engine::SecureStore::instance().store(kSavedPasswordKey, password);
@@ -28,6 +54,9 @@ bool saveLogin(const std::string& id, const std::string& password) {
 }
 
 void forgetSavedLogin() {
+    if (replayedLoginId()) {
+        return;
+    }
     engine::UserSettings& settings = engine::UserSettings::instance();
     settings.deleteValueForKey(kSavedUserIdKey);
     settings.deleteValueForKey(kSavedPasswordKey);

@@ -3,6 +3,7 @@
 // storage only (engine::SecureStore, under "PeloraUserPWD"). Neither the password nor anything
 // derived from it is ever logged.
 
+#include <optional>
 #include <string>
 
 inline constexpr const char* kSavedUserIdKey = "PeloraUserID";
@@ -27,3 +28,8 @@ bool saveLogin(const std::string& id, const std::string& password);
 // from the settings, where nothing should be but an older build may have left it), then
 // flushes the settings. Every other stored setting stays.
 void forgetSavedLogin();
+
+// A replay plays a recorded session without the player's own login: while an ID is set here,
+// readSavedLogin answers with it (and a stand-in password; an empty ID: no saved login), and
+// saveLogin and forgetSavedLogin keep nothing. Nothing: the stored login again.
+void setSavedLoginForReplay(std::optional<std::string> id);

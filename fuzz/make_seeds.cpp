@@ -17,7 +17,9 @@
 #include "net/messages/lobby_messages.h"
 #include "net/messages/logon_messages.h"
 #include "net/messages/message_catalog.h"
+#include "net/opcodes.h"
 #include "net/packet.h"
+#include "net/session_file.h"
 
 namespace {
 
@@ -232,6 +234,28 @@ void fileSeeds(const fs::path& resources) {
     writeSeed("picture_decode", "rgba-3x2.png", engine::encodePng(image));
 }
 
+// A short session: a received message, a tap, typing into a field, the end.
+void sessionSeeds() {
+    namespace sf = session_file;
+    const sf::Record records[] = {
+        {4, sf::Received{OP_SC_VERSION_CHECK, {36, 0, 0, 0}}},
+        {7, sf::Touch{sf::TouchPhase::Began, 9001, 470, 425}},
+        {7, sf::Touch{sf::TouchPhase::Ended, 9001, 470, 425}},
+        {8, sf::Text{sf::TextAction::Clear, "Layer_Login/edit_ID", ""}},
+        {8, sf::Text{sf::TextAction::Insert, "Layer_Login/edit_ID", "player01"}},
+        {8, sf::Text{sf::TextAction::CloseKeyboard, "Layer_Login/edit_ID", ""}},
+        {9, sf::End{}},
+    };
+    Bytes bytes = sf::encodeHeader("player01");
+    for (const sf::Record& record : records) {
+        const Bytes more = sf::encodeRecord(record);
+        bytes.insert(bytes.end(), more.begin(), more.end());
+    }
+    writeSeed("session_file", "short-session", bytes);
+    bytes.resize(bytes.size() - 5);
+    writeSeed("session_file", "cut-session", bytes);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -245,5 +269,6 @@ int main(int argc, char** argv) {
     frameSeeds();
     scriptSeeds();
     fileSeeds(PELORA_RESOURCE_DIR);
+    sessionSeeds();
     return 0;
 }

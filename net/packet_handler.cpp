@@ -10,13 +10,20 @@ CPacketHandler::~CPacketHandler() = default;
 
 void CPacketHandler::ProcessPacket() {
     dropped_message_log::reportSuppressed();
+    std::optional<CPacket> packet = frameSource_ ? frameSource_() : takeFromConnection();
+    if (packet) {
+        handle(*packet);
+    }
+}
+
+std::optional<CPacket> CPacketHandler::takeFromConnection() {
     CNetworkManager* network = CNetworkManager::GetInstance();
     if (network->GetRecvSize() < kFrameHeaderSize) {
-        return;
+        return std::nullopt;
     }
     uint8_t headerBytes[kFrameHeaderSize];
     if (!network->Peek(kFrameHeaderSize, headerBytes)) {
-        return;
+        return std::nullopt;
     }
     const FrameHeader header = parseFrameHeader(headerBytes);
     if (header.length > kMaxFramePayload) {
@@ -26,10 +33,10 @@ void CPacketHandler::ProcessPacket() {
             "connection",
             header.opcode, header.length, kMaxFramePayload);
         network->OnProtocolViolation();
-        return;
+        return std::nullopt;
     }
     if (network->GetRecvSize() < kFrameHeaderSize + header.length) {
-        return;  // still arriving
+        return std::nullopt;  // still arriving
     }
     network->Remove(kFrameHeaderSize);
     lastOpcode_ = header.opcode;
@@ -38,20 +45,29 @@ void CPacketHandler::ProcessPacket() {
     uint8_t* payload = packet.prepareReceive(header.length);
     if (header.length > 0) {
         if (!network->Recv(header.length, payload)) {
-            return;  // the ring was reset under us (the connection closed): nothing to hand on
+            // The ring was reset under us (the connection closed): nothing to hand on.
+            return std::nullopt;
         }
         Decrypt(payload, payload, header.length);
     }
+    return packet;
+}
+
+void CPacketHandler::handle(CPacket& packet) {
+    lastOpcode_ = packet.opcode();
     traceWire(WireDirection::kReceived, packet);
+    if (frameTap_) {
+        frameTap_(packet);
+    }
     if (receiveObserver_) {
-        receiveObserver_(header.opcode);
+        receiveObserver_(packet.opcode());
     }
     try {
         DispatchPacket(packet);
     } catch (const CPacketException&) {
         // A handler that let a short message escape: drop the rest of that message.
         if (dropped_message_log::admit()) {
-            engine::log("network: message %d shorter than its layout", header.opcode);
+            engine::log("network: message %d shorter than its layout", packet.opcode());
         }
     }
 }

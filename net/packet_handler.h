@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "net/packet.h"
@@ -32,7 +33,24 @@ public:
     using ReceiveObserver = std::function<void(uint16_t opcode)>;
     void setReceiveObserver(ReceiveObserver observer) { receiveObserver_ = std::move(observer); }
 
+    // Told every frame taken from the stream, unscrambled, before it is handled (a session
+    // recording keeps them). Empty: nobody is told.
+    using FrameTap = std::function<void(const CPacket& packet)>;
+    void setFrameTap(FrameTap tap) { frameTap_ = std::move(tap); }
+    // Replaces the connection as the source of frames (a replay hands them from its file): it
+    // is asked once per frame and gives the frame to handle then, or nothing. Empty: the
+    // connection manager's receive ring.
+    using FrameSource = std::function<std::optional<CPacket>()>;
+    void setFrameSource(FrameSource source) { frameSource_ = std::move(source); }
+
 private:
+    // The next whole frame from the connection manager's ring, unscrambled; nothing when none
+    // has arrived whole.
+    std::optional<CPacket> takeFromConnection();
+    void handle(CPacket& packet);
+
     uint16_t lastOpcode_ = 0;
     ReceiveObserver receiveObserver_;
+    FrameTap frameTap_;
+    FrameSource frameSource_;
 };

@@ -9,18 +9,33 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
+#include <utility>
+#include <variant>
+#include <vector>
 
 #include "app/game_main.h"
+#include "app/saved_login.h"
+#include "app/scene_ids.h"
 #include "app/script/script.h"
 #include "app/script/script_runner.h"
+#include "app/session/session_recorder.h"
+#include "app/session/session_replayer.h"
 #include "app/startup/control_socket.h"
+#include "engine/core/director.h"
+#include "engine/core/scene.h"
+#include "engine/input/touch_testing.h"
 #include "engine/platform/test_temp_dir.h"
+#include "engine/platform/user_settings.h"
 #include "engine/render/image.h"
+#include "net/session_file.h"
 #include "server/server_config.h"
 #include "server/testing/lobby_fixture.h"
 #include "tests/client_harness.h"
@@ -40,6 +55,23 @@ struct ScriptRun {
     ScriptRunner::State state = ScriptRunner::State::Running;
     std::string error;
     std::string printed;
+};
+
+// The screen, as a dump, each time it changes, with the frame (counted from the start of the
+// session) it was seen before.
+class ScreenHistory {
+public:
+    void look(uint32_t frame) {
+        const auto& scene = engine::Director::instance().runningScene();
+        std::string dump = scene ? engine::testing::screenDump(*scene) : std::string();
+        if (screens_.empty() || screens_.back().second != dump) {
+            screens_.emplace_back(frame, std::move(dump));
+        }
+    }
+    const std::vector<std::pair<uint32_t, std::string>>& screens() const { return screens_; }
+
+private:
+    std::vector<std::pair<uint32_t, std::string>> screens_;
 };
 
 class ScriptE2E : public pelora::server::testing::LobbyFixture {
@@ -71,8 +103,27 @@ protected:
         client_ = std::make_unique<ClientHarness>(options);
     }
 
+    // The server deals Hold'em to the tables players make, with two bots that join and act at
+    // once, and short pauses: a hand takes a few seconds of frames.
+    void dealWithBots() {
+        config_.tables.holdemDealer = true;
+        config_.tables.botsPerTable = 2;
+        config_.tables.botWait = std::chrono::milliseconds(0);
+        config_.tables.botThinkTime = std::chrono::milliseconds(0);
+        config_.tables.botEquitySamples = 20;
+        auto& holdem = config_.tables.holdem;
+        holdem.dealPause = std::chrono::milliseconds(300);
+        holdem.boardPause = std::chrono::milliseconds(200);
+        holdem.showdownPause = std::chrono::milliseconds(200);
+        holdem.resultPause = std::chrono::milliseconds(300);
+        holdem.nextHandPause = std::chrono::milliseconds(100);
+        holdem.turnTime = std::chrono::milliseconds(2'000);
+    }
+
     // Runs the script frame by frame in the harness's loop until it ends (its waits bound it).
-    ScriptRun run(std::string_view source, const script::Environment& environment) {
+    // `beforeFrame`: called after the script's lines of each frame, before the frame runs.
+    ScriptRun run(std::string_view source, const script::Environment& environment,
+                  const std::function<void()>& beforeFrame) {
         auto parsed = script::parseScript(source, environment);
         if (auto* error = std::get_if<script::ParseError>(&parsed)) {
             ADD_FAILURE() << error->message;
@@ -84,6 +135,9 @@ protected:
         client_->alsoTellLogLines([&](std::string_view line) { runner.noteLogLine(line); });
         client_->main().setReceiveObserver([&](uint16_t opcode) { runner.noteMessage(opcode); });
         while (runner.step() == ScriptRunner::State::Running) {
+            if (beforeFrame) {
+                beforeFrame();
+            }
             client_->advance(1);
         }
         client_->main().setReceiveObserver(nullptr);
@@ -93,12 +147,15 @@ protected:
         return result;
     }
 
+    ScriptRun run(std::string_view source, const script::Environment& environment) {
+        return run(source, environment, nullptr);
+    }
     ScriptRun run(std::string_view source) { return run(source, variables()); }
 
-    ScriptRun runExample(const std::string& name) {
-        const std::string path = std::string(PELORA_RESOURCE_DIR) + "/scripts/" + name;
-        return run(engine::TestTempDir::read(path), variables());
+    static std::string example(const std::string& name) {
+        return engine::TestTempDir::read(std::string(PELORA_RESOURCE_DIR) + "/scripts/" + name);
     }
+    ScriptRun runExample(const std::string& name) { return run(example(name), variables()); }
 
     script::Environment variables() const {
         std::map<std::string, std::string> values = {{"PELORA_ID", "player01"},
@@ -125,6 +182,58 @@ protected:
             varied = std::memcmp(&image->pixels[i], &image->pixels[0], 3) != 0;
         }
         EXPECT_TRUE(varied) << file << " is one flat colour";
+    }
+
+    // Runs `source` against the real server with a recording on: the screens it met, and the
+    // file's bytes. The client and the server are gone afterwards.
+    void recordSession(std::string_view source, ScreenHistory& screens, std::string& bytes) {
+        const engine::TestTempDir files;
+        const std::string file = files / "session.rec";
+        std::string error;
+        auto recorder = session::SessionRecorder::start(file, error);
+        ASSERT_TRUE(recorder) << error;
+        const uint64_t start = session::directorFrames();
+        const ScriptRun result =
+            run(source, variables(), [&] { screens.look(session::framesSince(start)); });
+        ASSERT_EQ(result.state, ScriptRunner::State::Passed) << result.error << "\n" << describe();
+        screens.look(session::framesSince(start));
+        ASSERT_TRUE(recorder->finish());
+        bytes = engine::TestTempDir::read(file);
+        client_.reset();
+        stopServer();
+    }
+
+    // A fresh client, without a server, plays the session back: the screens it met.
+    void replaySession(const std::string& bytes, ScreenHistory& screens) {
+        auto parsed = session_file::parse(
+            std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+        ASSERT_TRUE(std::holds_alternative<session_file::Session>(parsed))
+            << std::get<std::string>(parsed);
+        // Its notices are closed by the recorded taps: the harness must not close them too.
+        ClientOptions options;
+        options.dismissNotices = false;
+        client_ = std::make_unique<ClientHarness>(options);
+        session::SessionReplayer replayer(std::get<session_file::Session>(std::move(parsed)));
+        const uint64_t start = session::directorFrames();
+        while (replayer.beforeFrame() == session::SessionReplayer::State::Running) {
+            screens.look(session::framesSince(start));
+            client_->advance(1);
+        }
+        ASSERT_EQ(replayer.state(), session::SessionReplayer::State::Done) << replayer.error();
+        screens.look(session::framesSince(start));
+        // Nothing went anywhere: there is no server.
+        EXPECT_EQ(client_->sent().size(), 0u);
+    }
+
+    static void expectSameScreens(const ScreenHistory& recorded, const ScreenHistory& replayed) {
+        const auto& want = recorded.screens();
+        const auto& got = replayed.screens();
+        for (size_t i = 0; i < std::min(want.size(), got.size()); ++i) {
+            ASSERT_EQ(got[i].first, want[i].first) << "screen " << i << " came at another frame";
+            ASSERT_EQ(got[i].second, want[i].second)
+                << "screen " << i << ", frame " << want[i].first;
+        }
+        EXPECT_EQ(got.size(), want.size());
     }
 
     std::string describe() const { return client_ ? client_->describe() : std::string(); }
@@ -159,6 +268,116 @@ TEST_F(ScriptE2E, TheLobbyScriptPagesMakesATableAndLeavesIt) {
     ASSERT_EQ(result.state, ScriptRunner::State::Passed) << result.error << "\n" << describe();
     EXPECT_NE(client_->main().m_Room.number, 0u) << "the table was made";
     expectScreenshot("lobby.png");
+}
+
+TEST_F(ScriptE2E, TheHoldemScriptPlaysAHandAgainstTheBotsAndLeaves) {
+    dealWithBots();
+    ASSERT_NO_FATAL_FAILURE(startWithClient(true));
+    std::filesystem::remove("holdem.png");
+    const ScriptRun result = runExample("holdem.script");
+    ASSERT_EQ(result.state, ScriptRunner::State::Passed) << result.error << "\n" << describe();
+    EXPECT_GE(counters().handsSettled.load(), 1u) << "a hand was dealt and settled";
+    EXPECT_EQ(counters().tableEventsRefused.load(), 0u) << "the script's action was legal";
+    expectScreenshot("holdem.png");
+}
+
+// The whole Hold'em session recorded against the real server, then replayed by a fresh client
+// without one: every screen the recording met comes back, at the same frame.
+TEST_F(ScriptE2E, ARecordedHoldemSessionReplaysToTheSameScreensFrameForFrame) {
+    dealWithBots();
+    ASSERT_NO_FATAL_FAILURE(startWithClient(true));
+    ScreenHistory recorded;
+    std::string bytes;
+    ASSERT_NO_FATAL_FAILURE(recordSession(example("holdem.script"), recorded, bytes));
+    auto parsed = session_file::parse(
+        std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    ASSERT_TRUE(std::holds_alternative<session_file::Session>(parsed));
+    const auto& session = std::get<session_file::Session>(parsed);
+    EXPECT_EQ(session.savedLoginId, "player01");
+    const auto received = std::count_if(
+        session.records.begin(), session.records.end(),
+        [](auto& r) { return std::holds_alternative<session_file::Received>(r.event); });
+    EXPECT_GT(received, 20);
+    ASSERT_GT(recorded.screens().size(), 10u);
+
+    ScreenHistory replayed;
+    ASSERT_NO_FATAL_FAILURE(replaySession(bytes, replayed));
+    expectSameScreens(recorded, replayed);
+    EXPECT_EQ(client_->main().m_CurSceneId, kSceneLobby);
+}
+
+// The server goes away in the middle of a session: the recording keeps the notice of the lost
+// connection, and the replay shows the same box at the same frame.
+TEST_F(ScriptE2E, ALostConnectionIsRecordedAndReplayedAsItsNotice) {
+    ASSERT_NO_FATAL_FAILURE(startWithClient(true));
+    const engine::TestTempDir files;
+    std::string error;
+    auto recorder = session::SessionRecorder::start(files / "lost.rec", error);
+    ASSERT_TRUE(recorder) << error;
+    const uint64_t start = session::directorFrames();
+    ScreenHistory recorded;
+    const auto look = [&] { recorded.look(session::framesSince(start)); };
+    ASSERT_EQ(run("wait-screen channel 30\n", variables(), look).state, ScriptRunner::State::Passed)
+        << describe();
+    stopServer();
+    for (int frame = 0; frame < 600 && !client_->messageBox(); ++frame) {
+        look();
+        client_->advance(1);
+    }
+    ASSERT_TRUE(client_->messageBox()) << describe();
+    const std::string shown = *client_->messageBox();
+    look();
+    ASSERT_TRUE(recorder->finish());
+    client_.reset();
+
+    const std::string bytes = engine::TestTempDir::read(files / "lost.rec");
+    auto parsed = session_file::parse(
+        std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    ASSERT_TRUE(std::holds_alternative<session_file::Session>(parsed));
+    const auto& records = std::get<session_file::Session>(parsed).records;
+    EXPECT_EQ(std::count_if(records.begin(), records.end(),
+                            [](auto& r) {
+                                const auto* notice = std::get_if<session_file::Notice>(&r.event);
+                                return notice && notice->code == 1;
+                            }),
+              1);
+    ScreenHistory replayed;
+    ASSERT_NO_FATAL_FAILURE(replaySession(bytes, replayed));
+    expectSameScreens(recorded, replayed);
+    EXPECT_EQ(client_->messageBox(), shown);
+}
+
+// Typed into the login form, the password reaches the file only as its mask, one star a
+// character; the replay types the mask, shows the same screens and logs in all the same (the
+// server's answers are in the file), and saves no login.
+TEST_F(ScriptE2E, ARecordingKeepsATypedPasswordAsItsMaskOnly) {
+    ASSERT_NO_FATAL_FAILURE(startWithClient(false));
+    ScreenHistory recorded;
+    std::string bytes;
+    ASSERT_NO_FATAL_FAILURE(recordSession(example("entry.script"), recorded, bytes));
+    EXPECT_EQ(bytes.find(kPlayerPassword), std::string::npos);
+    auto parsed = session_file::parse(
+        std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    ASSERT_TRUE(std::holds_alternative<session_file::Session>(parsed));
+    const auto& session = std::get<session_file::Session>(parsed);
+    EXPECT_EQ(session.savedLoginId, "");
+    std::vector<std::string> typed;
+    for (const auto& record : session.records) {
+        if (const auto* text = std::get_if<session_file::Text>(&record.event);
+            text && text->action == session_file::TextAction::Insert) {
+            typed.push_back(text->path + " " + text->text);
+        }
+    }
+    ASSERT_EQ(typed.size(), 2u);
+    EXPECT_THAT(typed[0], testing::EndsWith("edit_ID player01"));
+    EXPECT_THAT(typed[1],
+                testing::EndsWith("edit_PWD " + std::string(std::strlen(kPlayerPassword), '*')));
+
+    ScreenHistory replayed;
+    ASSERT_NO_FATAL_FAILURE(replaySession(bytes, replayed));
+    expectSameScreens(recorded, replayed);
+    EXPECT_EQ(client_->main().m_CurSceneId, kSceneChannel);
+    EXPECT_EQ(engine::UserSettings::instance().getStringForKey(kSavedUserIdKey, ""), "");
 }
 
 // Each failure stops the script at its line, says what was wrong, and runs nothing after it.

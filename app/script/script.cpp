@@ -34,6 +34,9 @@ constexpr std::array kShapes = {
     CommandShape{CommandKind::AssertHidden, "assert-hidden", 1, 0, "assert-hidden PATH"},
     CommandShape{CommandKind::Dump, "dump", 0, 1, "dump [FILE]"},
     CommandShape{CommandKind::Screenshot, "screenshot", 1, 0, "screenshot FILE"},
+    CommandShape{CommandKind::TapAny, "tap-any", 1, 1, "tap-any PATH|PATH... [SECONDS]"},
+    CommandShape{CommandKind::TapUntil, "tap-until", 2, 1,
+                 "tap-until SCREEN PATH|PATH... [SECONDS]"},
 };
 
 constexpr std::array<std::pair<std::string_view, int>, 8> kScreenNames = {{
@@ -164,6 +167,15 @@ std::optional<int> parseWholeNumber(std::string_view text, int lowest, int highe
     return value;
 }
 
+// Paths separated by '|', none of them empty; a message when one is.
+std::optional<std::string> checkPaths(const Command& command, const std::string& paths) {
+    if (paths.empty() || paths.front() == '|' || paths.back() == '|' ||
+        paths.find("||") != std::string::npos) {
+        return std::string(commandWord(command.kind)) + ": \"" + paths + "\" has an empty path";
+    }
+    return std::nullopt;
+}
+
 // Fills the command's fields from its arguments; a message when one is not usable.
 std::optional<std::string> readArguments(Command& command, const std::vector<std::string>& args) {
     double seconds = kDefaultWaitSeconds;
@@ -182,15 +194,22 @@ std::optional<std::string> readArguments(Command& command, const std::vector<std
             command.percent = *percent;
             break;
         }
-        case CommandKind::WaitScreen: {
+        case CommandKind::WaitScreen:
+        case CommandKind::TapUntil: {
             const std::optional<int> id = screenIdForName(args[0]);
             if (!id) {
-                return "wait-screen: no screen \"" + args[0] +
+                return std::string(commandWord(command.kind)) + ": no screen \"" + args[0] +
                        "\" (loading, login, channel, lobby, holdem, bigtwo, baccarat, "
                        "blackjack)";
             }
             command.target = args[0];
             command.screenId = *id;
+            if (command.kind == CommandKind::TapUntil) {
+                if (std::optional<std::string> problem = checkPaths(command, args[1])) {
+                    return problem;
+                }
+                command.text = args[1];
+            }
             break;
         }
         case CommandKind::WaitMessage: {
@@ -202,17 +221,25 @@ std::optional<std::string> readArguments(Command& command, const std::vector<std
             command.opcode = *opcode;
             break;
         }
+        case CommandKind::TapAny:
+            if (std::optional<std::string> problem = checkPaths(command, args[0])) {
+                return problem;
+            }
+            command.target = args[0];
+            break;
         default:
             command.target = args.empty() ? std::string() : args[0];
             break;
     }
     const bool isWait =
         command.kind == CommandKind::WaitScreen || command.kind == CommandKind::WaitWidget ||
-        command.kind == CommandKind::WaitLog || command.kind == CommandKind::WaitMessage;
-    if (isWait && args.size() == 2) {
-        const std::optional<double> given = parseSeconds(args[1]);
+        command.kind == CommandKind::WaitLog || command.kind == CommandKind::WaitMessage ||
+        command.kind == CommandKind::TapAny || command.kind == CommandKind::TapUntil;
+    const size_t secondsAt = command.kind == CommandKind::TapUntil ? 2 : 1;
+    if (isWait && args.size() == secondsAt + 1) {
+        const std::optional<double> given = parseSeconds(args[secondsAt]);
         if (!given) {
-            return std::string(commandWord(command.kind)) + ": \"" + args[1] +
+            return std::string(commandWord(command.kind)) + ": \"" + args[secondsAt] +
                    "\" is not a number of seconds";
         }
         seconds = *given;

@@ -6,6 +6,12 @@
 //   type PATH TEXT               wait-widget PATH [SECONDS]     assert-visible PATH
 //   drag PATH PERCENT            wait-log TEXT [SECONDS]        assert-hidden PATH
 //   dump [FILE]                  wait-message OPCODE [SECONDS]  screenshot FILE
+//   tap-any PATH|PATH... [SECONDS]                    tap-until SCREEN PATH|PATH... [SECONDS]
+//
+// tap-any taps the first of its widgets (separated by '|') that takes the tap, waiting until
+// one does: a table's turn offers check or call, and the script takes what is offered.
+// tap-until does the same whenever one of them takes a tap, until the screen is shown: a
+// player who booked the exit answers the turns left in the hand until the lobby is back.
 //
 // ${NAME} in an argument is the environment variable NAME (a script names the account it logs
 // in with this way, and keeps the password out of the file); one that is not set is an error.
@@ -36,6 +42,8 @@ enum class CommandKind {
     AssertHidden,
     Dump,
     Screenshot,
+    TapAny,
+    TapUntil,
 };
 
 // Waits and actions give up after this long unless the line says otherwise.
@@ -45,10 +53,11 @@ inline constexpr int kFramesPerSecond = 60;
 struct Command {
     CommandKind kind = CommandKind::Tap;
     int line = 0;           // 1-based line in the script
-    std::string target;     // a widget path, a screen name, a log text, a file
+    std::string target;     // a widget path (tap-any: paths separated by '|'), a screen
+                            // name, a log text, a file
     std::string text;       // type and assert-text
     int percent = 0;        // drag
-    int screenId = 0;       // wait-screen
+    int screenId = 0;       // wait-screen, tap-until
     uint16_t opcode = 0;    // wait-message
     int timeoutFrames = 0;  // waits and actions
 };

@@ -26,7 +26,8 @@ constexpr size_t kKeptMessages = 4096;
 constexpr std::string_view kOwnPrefix = "script:";
 
 bool isAction(CommandKind kind) {
-    return kind == CommandKind::Tap || kind == CommandKind::Type || kind == CommandKind::Drag;
+    return kind == CommandKind::Tap || kind == CommandKind::Type || kind == CommandKind::Drag ||
+           kind == CommandKind::TapAny || kind == CommandKind::TapUntil;
 }
 
 std::string seconds(int frames) {
@@ -177,6 +178,10 @@ ScriptRunner::Outcome ScriptRunner::run(const Command& command) {
             return dump(command);
         case CommandKind::Screenshot:
             return screenshot(command);
+        case CommandKind::TapAny:
+            return tapFirstOf(command.target) ? Outcome::Done : Outcome::NotYet;
+        case CommandKind::TapUntil:
+            return tapUntil(command);
     }
     return fail(command, "unknown command");
 }
@@ -227,6 +232,32 @@ ScriptRunner::Outcome ScriptRunner::tap(const Command& command) {
     return Outcome::Done;
 }
 
+bool ScriptRunner::tapFirstOf(std::string_view paths) {
+    const std::shared_ptr<engine::Scene>& scene = engine::Director::instance().runningScene();
+    while (!paths.empty()) {
+        const size_t bar = paths.find('|');
+        const std::string path(paths.substr(0, bar));
+        paths = bar == std::string_view::npos ? std::string_view() : paths.substr(bar + 1);
+        // Only a widget that is there and shown is tapped: a missing one is no failure here.
+        const auto node = find(path);
+        if (scene && node && node->isVisibleInTree() && engine::testing::tap(*scene, path)) {
+            return true;
+        }
+    }
+    notYetBecause("none of them takes the tap (missing, hidden, covered, disabled or paused)");
+    return false;
+}
+
+ScriptRunner::Outcome ScriptRunner::tapUntil(const Command& command) {
+    if (waitScreen(command) == Outcome::Done) {
+        return Outcome::Done;
+    }
+    const std::string why = notYet_;
+    tapFirstOf(command.text);
+    notYetBecause(why);
+    return Outcome::NotYet;
+}
+
 ScriptRunner::Outcome ScriptRunner::type(const Command& command) {
     const std::shared_ptr<engine::Scene>& scene = engine::Director::instance().runningScene();
     auto node = find(command.target);
@@ -238,14 +269,15 @@ ScriptRunner::Outcome ScriptRunner::type(const Command& command) {
     if (!field) {
         return fail(command, std::string("a ") + node->typeName() + " is no text field");
     }
-    // Typing replaces what the field held, as a player would clear it first.
-    const std::string before = field->getString();
-    field->setString("");
-    if (!engine::testing::type(*scene, command.target, command.text)) {
-        field->setString(before);
+    // Typing replaces what the field held, as a player would clear it first: tap it (which
+    // opens the keyboard), clear, type, close the keyboard.
+    if (!engine::testing::tap(*scene, command.target) || !field->isAttachedWithIME()) {
         notYetBecause("the field does not take the tap (hidden, covered, disabled or paused)");
         return Outcome::NotYet;
     }
+    field->clearTyped();
+    field->typeText(command.text);
+    field->closeKeyboard();
     return Outcome::Done;
 }
 

@@ -64,6 +64,9 @@ private:
 
     Outcome run(const Command& command);
     Outcome tap(const Command& command);
+    // Taps the first of the paths (separated by '|') that is shown and takes the tap.
+    bool tapFirstOf(std::string_view paths);
+    Outcome tapUntil(const Command& command);
     Outcome type(const Command& command);
     Outcome drag(const Command& command);
     Outcome waitScreen(const Command& command);

@@ -110,5 +110,29 @@ TEST_F(ScriptRunnerTest, ACoveredOrHiddenWidgetRefusesActionsUntilTheWaitRunsOut
     EXPECT_EQ(slider->getPercent(), 90);
 }
 
+// tap-any takes the first of its widgets that is shown and takes the tap; a missing or hidden
+// one is passed over, and when none takes it the wait runs out.
+TEST_F(ScriptRunnerTest, TapAnyTapsTheFirstWidgetThatTakesTheTap) {
+    std::vector<std::string> clicked;
+    const auto button = [&](const std::string& name, engine::Vec2 at, bool visible) {
+        auto b = engine::ui::Button::create();
+        b->setContentSize({80, 40});
+        b->setPosition(at);
+        b->setVisible(visible);
+        b->addClickEventListener([&clicked, name](engine::Node*) { clicked.push_back(name); });
+        scene->addChild(b, 0, name);
+    };
+    button("check", {100, 100}, false);
+    button("call", {300, 100}, true);
+    button("raise", {500, 100}, true);
+
+    EXPECT_EQ(run("tap-any nowhere|check|call|raise\n"), "");
+    EXPECT_EQ(clicked, std::vector<std::string>{"call"});
+    EXPECT_EQ(run("tap-any check|nowhere 0.1\n"),
+              "script:1: tap-any check|nowhere: none of them takes the tap (missing, hidden, "
+              "covered, disabled or paused) after 0.1 s");
+    EXPECT_EQ(clicked.size(), 1u);
+}
+
 }  // namespace
 }  // namespace script

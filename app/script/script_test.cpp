@@ -118,6 +118,15 @@ TEST(ScriptParse, RefusesBadLinesNamingTheLine) {
         {"type a \"x\"y\n", "script:1: a closing quote must end its argument"},
         {"type a \"\\n\"\n", "script:1: only \\\" and \\\\ may follow a backslash in quotes"},
         {"type a ${X\n", "script:1: \"${\" without its \"}\""},
+        {"tap-any\n", "script:1: usage: tap-any PATH|PATH... [SECONDS]"},
+        {"tap-any a||b\n", "script:1: tap-any: \"a||b\" has an empty path"},
+        {"tap-any |a\n", "script:1: tap-any: \"|a\" has an empty path"},
+        {"tap-any a| 5\n", "script:1: tap-any: \"a|\" has an empty path"},
+        {"tap-any a|b soon\n", "script:1: tap-any: \"soon\" is not a number of seconds"},
+        {"tap-until lobby\n", "script:1: usage: tap-until SCREEN PATH|PATH... [SECONDS]"},
+        {"tap-until table a\n", "script:1: tap-until: no screen \"table\""},
+        {"tap-until lobby a|\n", "script:1: tap-until: \"a|\" has an empty path"},
+        {"tap-until lobby a 0\n", "script:1: tap-until: \"0\" is not a number of seconds"},
     };
     for (const Case& c : cases) {
         const auto result = parseScript(c.source, kNoVariables);
@@ -125,6 +134,23 @@ TEST(ScriptParse, RefusesBadLinesNamingTheLine) {
         ASSERT_NE(error, nullptr) << c.source;
         EXPECT_EQ(error->message.substr(0, c.message.size()), c.message) << c.source;
     }
+}
+
+TEST(ScriptParse, TapAnyAndTapUntilTakeTheirPathsAndAWait) {
+    const Script script =
+        parsed("tap-any betting/Button_check|betting/Button_call 90\ntap-any a\n");
+    ASSERT_EQ(script.commands.size(), 2u);
+    EXPECT_EQ(script.commands[0].kind, CommandKind::TapAny);
+    EXPECT_EQ(script.commands[0].target, "betting/Button_check|betting/Button_call");
+    EXPECT_EQ(script.commands[0].timeoutFrames, 90 * 60);
+    EXPECT_EQ(script.commands[1].timeoutFrames, 600);
+
+    const Script until = parsed("tap-until lobby a/b|c 120\n");
+    ASSERT_EQ(until.commands.size(), 1u);
+    EXPECT_EQ(until.commands[0].kind, CommandKind::TapUntil);
+    EXPECT_EQ(until.commands[0].screenId, kSceneLobby);
+    EXPECT_EQ(until.commands[0].text, "a/b|c");
+    EXPECT_EQ(until.commands[0].timeoutFrames, 120 * 60);
 }
 
 TEST(ScriptParse, ScreenNamesAndOpcodesGoBothWays) {

@@ -1,7 +1,7 @@
 // The desktop entry point of the client.
 //
 //   pelora [--server host:port] [--frames N] [--headless] [--trace-wire] [--script FILE]
-//          [--help]
+//          [--record FILE] [--replay FILE] [--autoplay N] [--help]
 //
 //   --server host:port  reach this server instead of the edition's (also PELORA_SERVER)
 //   --frames N          run N frames at the animation interval, then exit (smoke runs)
@@ -9,12 +9,17 @@
 //   --trace-wire        log every message sent and received, decoded (secrets masked)
 //   --script FILE       run an automation script (- reads standard input), then exit
 //   --control PATH      take the script's commands over a Unix socket, one connection at a time
+//   --record FILE       keep the session (received frames, touches, typing) in FILE
+//   --replay FILE       play a recorded session back without a server, then exit
+//   --autoplay N        log in, play N Hold'em hands against the server's bots, then exit
 //   --help              the options, on standard output
 //
 // Exit status: 0 after the application ended or the frames ran, 1 when the edition's settings
 // cannot be read, 2 for a bad command line (an unknown option, a malformed --server or
 // PELORA_SERVER), which is told on standard error before anything starts; 3 when the script
-// cannot be read, does not parse (both told before anything starts) or fails.
+// cannot be read, does not parse (both told before anything starts) or fails; 4 when the
+// session file cannot be read (told before anything starts) or written, or its replay went
+// astray; 5 when the autoplay failed.
 //
 // PELORA_SANDBOX_STORE_KEY names the sandbox store's private key file (mode 0600): with it, a
 // store purchase the server asks for is bought from the sandbox store (host/sandbox_store.h).
@@ -31,9 +36,12 @@
 
 #include "app/command_line.h"
 #include "app/edition.h"
+#include "app/session/session_recorder.h"
+#include "app/startup/autoplay_session.h"
 #include "app/startup/back_key.h"
 #include "app/startup/control_socket.h"
 #include "app/startup/game_app.h"
+#include "app/startup/replay_session.h"
 #include "app/startup/script_session.h"
 #include "app/startup/typed_digits.h"
 #include "app/startup/window_close.h"
@@ -42,6 +50,7 @@
 #include "engine/platform/file_utils.h"
 #include "engine/window/sdl_window.h"
 #include "host/desktop_host.h"
+#include "net/session_file.h"
 #include "net/wire_trace.h"
 
 namespace {
@@ -53,6 +62,54 @@ engine::WindowOptions windowOptions() {
     options.onClose = [] { handleWindowClose(); };
     options.onKeypadKey = [](char key) { handleTypedKey(key); };
     return options;
+}
+
+// Runs the launched client the way the command line asks; the exit status.
+int runClient(CGameApp& app, host::DesktopHost& desktopHost, const launch::LaunchOptions& line,
+              std::optional<script::Script> automation, script::ControlSocket* control,
+              std::optional<session_file::Session> replay) {
+    engine::Director& director = engine::Director::instance();
+    std::optional<engine::WindowOptions> window;
+    if (app.createdWindow()) {
+        window = windowOptions();
+    }
+    if (automation) {
+        return script::runScriptSession(std::move(*automation), window);
+    }
+    if (control) {
+        return script::runControlSession(*control, window);
+    }
+    if (replay) {
+        return session::runReplaySession(std::move(*replay), window);
+    }
+    if (line.autoplay) {
+        return autoplay::runAutoplaySession(*line.autoplay, window);
+    }
+    if (line.frames) {
+        // Paced like the real loop, so that the network and the picture loader keep up.
+        const float dt = director.getAnimationInterval();
+        const auto interval = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<float>(dt));
+        auto next = std::chrono::steady_clock::now();
+        for (long frame = 0; frame < *line.frames && !director.isEnded(); ++frame) {
+            director.advance(dt);
+            next += interval;
+            std::this_thread::sleep_until(next);
+        }
+    } else {
+        bool ranWindowed = false;
+        if (app.createdWindow()) {
+            // A player at the window gets notices in the browser; an unseen run only logs them.
+            desktopHost.setOpensPagesInBrowser(true);
+            ranWindowed = engine::runWindowed(windowOptions());
+            desktopHost.setOpensPagesInBrowser(false);
+        }
+        if (!ranWindowed) {
+            // No display, --headless, or the window would not open: the same frames, unseen.
+            director.mainLoop();
+        }
+    }
+    return 0;
 }
 
 }  // namespace
@@ -80,6 +137,16 @@ int main(int argc, char** argv) {
             return script::kScriptFailedStatus;
         }
         automation = std::get<script::Script>(std::move(loaded));
+    }
+    std::optional<session_file::Session> replay;
+    if (line->replay) {
+        std::variant<session_file::Session, std::string> read =
+            session_file::readFile(*line->replay);
+        if (const auto* error = std::get_if<std::string>(&read)) {
+            std::fprintf(stderr, "pelora: %s\n", error->c_str());
+            return session::kSessionFailedStatus;
+        }
+        replay = std::get<session_file::Session>(std::move(read));
     }
     std::unique_ptr<script::ControlSocket> control;
     if (line->control) {
@@ -121,40 +188,21 @@ int main(int argc, char** argv) {
     CGameApp app(options);
     app.applicationDidFinishLaunching();
 
-    engine::Director& director = engine::Director::instance();
-    std::optional<engine::WindowOptions> window;
-    if (app.createdWindow()) {
-        window = windowOptions();
-    }
-    if (automation) {
-        return script::runScriptSession(std::move(*automation), window);
-    }
-    if (control) {
-        return script::runControlSession(*control, window);
-    }
-    if (line->frames) {
-        // Paced like the real loop, so that the network and the picture loader keep up.
-        const float dt = director.getAnimationInterval();
-        const auto interval = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-            std::chrono::duration<float>(dt));
-        auto next = std::chrono::steady_clock::now();
-        for (long frame = 0; frame < *line->frames && !director.isEnded(); ++frame) {
-            director.advance(dt);
-            next += interval;
-            std::this_thread::sleep_until(next);
-        }
-    } else {
-        bool ranWindowed = false;
-        if (app.createdWindow()) {
-            // A player at the window gets notices in the browser; an unseen run only logs them.
-            desktopHost.setOpensPagesInBrowser(true);
-            ranWindowed = engine::runWindowed(windowOptions());
-            desktopHost.setOpensPagesInBrowser(false);
-        }
-        if (!ranWindowed) {
-            // No display, --headless, or the window would not open: the same frames, unseen.
-            director.mainLoop();
+    std::unique_ptr<session::SessionRecorder> recorder;
+    if (line->record) {
+        std::string error;
+        recorder = session::SessionRecorder::start(*line->record, error);
+        if (!recorder) {
+            std::fprintf(stderr, "pelora: %s\n", error.c_str());
+            return session::kSessionFailedStatus;
         }
     }
-    return 0;
+    int status =
+        runClient(app, desktopHost, *line, std::move(automation), control.get(), std::move(replay));
+    if (recorder && !recorder->finish()) {
+        std::fprintf(stderr, "pelora: the session file \"%s\" could not be written whole\n",
+                     line->record->c_str());
+        status = status != 0 ? status : session::kSessionFailedStatus;
+    }
+    return status;
 }

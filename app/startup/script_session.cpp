@@ -11,6 +11,7 @@
 #include "app/game_main.h"
 #include "app/script/script_runner.h"
 #include "app/startup/control_socket.h"
+#include "app/startup/headless_loop.h"
 #include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/window/sdl_window.h"
@@ -23,22 +24,7 @@ void printToStandardOutput(std::string_view text) {
     std::fflush(stdout);
 }
 
-// The headless loop, paced like the real one so that the network and the picture loader keep
-// up; each frame is exactly one animation interval, so waits count the same frames every run.
-// `afterFrame` runs first and after every frame; false ends the loop.
-template <class AfterFrame>
-void runHeadless(AfterFrame afterFrame) {
-    engine::Director& director = engine::Director::instance();
-    const float dt = director.getAnimationInterval();
-    const auto interval = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<float>(dt));
-    auto next = std::chrono::steady_clock::now();
-    while (afterFrame() && !director.isEnded()) {
-        director.advance(dt);
-        next += interval;
-        std::this_thread::sleep_until(next);
-    }
-}
+using startup::runHeadless;
 
 // The runner hears the client's log and its messages for as long as the object lives.
 class RunnerListening {

@@ -32,10 +32,4 @@ class ControlSocket;
 // commands from the control socket each frame; the exit status (0).
 int runControlSession(ControlSocket& control, const std::optional<engine::WindowOptions>& window);
 
-class ControlSocket;
-
-// Runs the client until it ends (the window closed, or the end of the application), taking
-// commands from the control socket each frame; the exit status (0).
-int runControlSession(ControlSocket& control, const std::optional<engine::WindowOptions>& window);
-
 }  // namespace script

@@ -61,6 +61,7 @@ void TouchDispatcher::collect(Node& node, const AffineTransform& parentToWorld, 
 }
 
 void TouchDispatcher::touchBegan(int id, Vec2 point) {
+    tell(Phase::Began, id, point);
     if (const auto& scene = Director::instance().runningScene()) {
         touchBegan(id, point, *scene);
     }
@@ -105,6 +106,7 @@ void TouchDispatcher::touchBegan(int id, Vec2 point, Node& root) {
 }
 
 void TouchDispatcher::touchMoved(int id, Vec2 point) {
+    tell(Phase::Moved, id, point);
     Live* live = find(id);
     if (live == nullptr) {
         return;
@@ -135,10 +137,12 @@ void TouchDispatcher::touchMoved(int id, Vec2 point) {
 }
 
 void TouchDispatcher::touchEnded(int id, Vec2 point) {
+    tell(Phase::Ended, id, point);
     finish(id, point, false);
 }
 
 void TouchDispatcher::touchCancelled(int id, Vec2 point) {
+    tell(Phase::Cancelled, id, point);
     finish(id, point, true);
 }
 

@@ -41,6 +41,12 @@ public:
     void touchCancelled(int id, Vec2 point);
     void touchBegan(int id, Vec2 point, Node& root);
 
+    // Told every touch given to the four calls above without a root, before it is handled
+    // (a session recording keeps them). Empty: nobody is told.
+    enum class Phase { Began, Moved, Ended, Cancelled };
+    using Observer = std::function<void(Phase phase, int id, Vec2 point)>;
+    void setObserver(Observer observer) { observer_ = std::move(observer); }
+
     // Pauses (resumes) the listeners of a node, and with `recursive` those of its whole
     // subtree. A touch already claimed by a paused node is cancelled for it.
     void pauseEventListenersForTarget(Node* target, bool recursive = false);
@@ -69,8 +75,15 @@ private:
     void collect(Node& node, const AffineTransform& parentToWorld, Vec2 point, bool clippedOut,
                  std::vector<Node*>& out);
 
+    void tell(Phase phase, int id, Vec2 point) const {
+        if (observer_) {
+            observer_(phase, id, point);
+        }
+    }
+
     std::vector<Live> live_;
     bool enabled_ = true;
+    Observer observer_;
 };
 
 }  // namespace engine

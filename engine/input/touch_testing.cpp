@@ -116,8 +116,8 @@ bool type(const Node& root, std::string_view path, std::string_view text) {
     if (!field || !tap(root, path) || !field->isAttachedWithIME()) {
         return false;
     }
-    field->insertText(text);
-    field->detachWithIME();
+    field->typeText(text);
+    field->closeKeyboard();
     return true;
 }
 

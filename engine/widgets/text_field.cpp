@@ -130,6 +130,56 @@ bool TextField::insertText(std::string_view utf8) {
     return true;
 }
 
+namespace {
+
+TextField::KeyboardListener& keyboardListener() {
+    static TextField::KeyboardListener listener;
+    return listener;
+}
+
+}  // namespace
+
+void TextField::setKeyboardListener(KeyboardListener listener) {
+    keyboardListener() = std::move(listener);
+}
+
+bool TextField::typeText(std::string_view utf8) {
+    if (!insertText(utf8)) {
+        return false;
+    }
+    if (keyboardListener()) {
+        keyboardListener()(*this, KeyboardInput::Insert, utf8);
+    }
+    return true;
+}
+
+bool TextField::typeBackspace() {
+    if (!deleteBackward()) {
+        return false;
+    }
+    if (keyboardListener()) {
+        keyboardListener()(*this, KeyboardInput::DeleteBackward, {});
+    }
+    return true;
+}
+
+void TextField::closeKeyboard() {
+    if (!attached_) {
+        return;
+    }
+    detachWithIME();
+    if (keyboardListener()) {
+        keyboardListener()(*this, KeyboardInput::Close, {});
+    }
+}
+
+void TextField::clearTyped() {
+    setString("");
+    if (keyboardListener()) {
+        keyboardListener()(*this, KeyboardInput::Clear, {});
+    }
+}
+
 bool TextField::deleteBackward() {
     if (!attached_ || text_.empty()) {
         return false;

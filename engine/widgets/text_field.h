@@ -53,6 +53,19 @@ public:
     bool insertText(std::string_view utf8);
     bool deleteBackward();
 
+    // The player's keyboard (the window's, a phone's, an automation script's): the same as
+    // insertText, deleteBackward, detachWithIME and setString(""), each told to the keyboard
+    // listener when it took effect (a session recording keeps them). Programs that set a
+    // field's text use the calls above, which nobody is told of.
+    enum class KeyboardInput { Insert, DeleteBackward, Close, Clear };
+    using KeyboardListener =
+        std::function<void(const TextField& field, KeyboardInput input, std::string_view text)>;
+    static void setKeyboardListener(KeyboardListener listener);
+    bool typeText(std::string_view utf8);
+    bool typeBackspace();
+    void closeKeyboard();
+    void clearTyped();
+
     void addEventListener(EventCallback callback) { eventCallback_ = std::move(callback); }
 
     std::string describeText() const override;

@@ -26,11 +26,11 @@ bool handleKey(const SDL_KeyboardEvent& key) {
     }
     switch (key.keysym.sym) {
         case SDLK_BACKSPACE:
-            field->deleteBackward();
+            field->typeBackspace();
             return true;
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
-            field->detachWithIME();
+            field->closeKeyboard();
             return true;
         default:
             return false;
@@ -119,7 +119,7 @@ bool WindowInput::handle(const SDL_Event& event) {
             return true;
         case SDL_TEXTINPUT:
             if (ui::TextField* field = focusedFieldOfRunningScene()) {
-                field->insertText(event.text.text);
+                field->typeText(event.text.text);
                 return true;
             }
             return false;

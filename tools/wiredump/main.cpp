@@ -1,22 +1,29 @@
 // pelora-wiredump: the protocol dissector. Prints every message of a captured byte stream (one
-// direction of a game connection) decoded field by field, passwords and proofs masked.
+// direction of a game connection) decoded field by field, passwords and proofs masked; or,
+// for a session file of `pelora --record` (it starts with "PELOSESS"), every record of it: the
+// received messages decoded the same way, the touches and the typing, each with its frame.
 //
-//   pelora-wiredump [--edition N] [--editions FILE] CAPTURE|-
+//   pelora-wiredump [--edition N] [--editions FILE] CAPTURE|SESSION|-
 //
 // The scrambler constants come from the edition's settings (default: edition 4 in the source
 // tree's resources/editions.json).
 // Exit status: 0 when the whole capture decoded, 1 when it ended inside a frame or held an
-// oversized one, 2 for a usage or file error.
+// oversized one (a session file: when it is corrupt or cut short, told with the offset), 2 for
+// a usage or file error.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 #include "net/edition_settings.h"
+#include "net/session_file.h"
 #include "tools/wiredump/stream_dissector.h"
 
 namespace {
@@ -24,7 +31,7 @@ namespace {
 int usage(const char* why) {
     std::fprintf(stderr,
                  "pelora-wiredump: %s\nusage: pelora-wiredump [--edition N] "
-                 "[--editions FILE] CAPTURE|-\n",
+                 "[--editions FILE] CAPTURE|SESSION|-\n",
                  why);
     return 2;
 }
@@ -40,6 +47,28 @@ bool readAll(const std::string& path, std::vector<uint8_t>& bytes) {
     }
     bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     return true;
+}
+
+bool isSessionFile(const std::vector<uint8_t>& bytes) {
+    const std::string_view magic = session_file::kMagic;
+    return bytes.size() >= magic.size() &&
+           std::equal(magic.begin(), magic.end(), bytes.begin(),
+                      [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; });
+}
+
+int dumpSession(const std::vector<uint8_t>& bytes) {
+    std::variant<session_file::Session, std::string> parsed = session_file::parse(bytes);
+    if (const auto* error = std::get_if<std::string>(&parsed)) {
+        std::printf("(%s)\n", error->c_str());
+        return 1;
+    }
+    const auto& session = std::get<session_file::Session>(parsed);
+    std::printf("session version %u, saved login %s\n", session.version,
+                session.savedLoginId.empty() ? "(none)" : session.savedLoginId.c_str());
+    for (const session_file::Record& record : session.records) {
+        std::printf("%s\n", session_file::describe(record).c_str());
+    }
+    return 0;
 }
 
 }  // namespace
@@ -81,6 +110,9 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> bytes;
     if (!readAll(capture, bytes)) {
         return usage(("cannot read " + capture).c_str());
+    }
+    if (isSessionFile(bytes)) {
+        return dumpSession(bytes);
     }
     const DissectedStream stream = dissectStream(bytes, settings->scrambler);
     for (const std::string& line : stream.lines) {

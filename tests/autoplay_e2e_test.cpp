@@ -1,0 +1,147 @@
+// The self-playing client as a player starts it: the real `pelora` binary, headless, against the
+// real server with its dealer and bots, logged in by the saved login of its profile. Its
+// session is recorded on the way, and the recording replays without a server and reads in the
+// wire dump tool.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/platform/test_temp_dir.h"
+#include "server/server_config.h"
+#include "server/testing/lobby_fixture.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+constexpr const char* kPassword = "autoplay-pw-31";
+
+struct ProgramRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+class AutoplayE2E : public pelora::server::testing::LobbyFixture {
+protected:
+    void SetUp() override {
+        LobbyFixture::SetUp();
+        std::string error;
+        const auto settings =
+            pelora::server::loadEditionServerSettings(config_.settingsPath, 4, error);
+        ASSERT_TRUE(settings) << error;
+        config_.edition = 4;
+        config_.requiredClientVersion = settings->requiredClientVersion;
+        config_.scrambler = settings->scrambler;
+        config_.tables.holdemDealer = true;
+        config_.tables.botsPerTable = 2;
+        config_.tables.botWait = std::chrono::milliseconds(0);
+        config_.tables.botThinkTime = std::chrono::milliseconds(0);
+        config_.tables.botEquitySamples = 20;
+        auto& holdem = config_.tables.holdem;
+        holdem.dealPause = std::chrono::milliseconds(300);
+        holdem.boardPause = std::chrono::milliseconds(200);
+        holdem.showdownPause = std::chrono::milliseconds(200);
+        holdem.resultPause = std::chrono::milliseconds(300);
+        holdem.nextHandPause = std::chrono::milliseconds(100);
+        holdem.turnTime = std::chrono::milliseconds(5'000);
+        addAccount("player01", "Player", kPassword);
+        setBalance(userIdOf("player01"), pelora::server::BalanceKind::Silver, 900'000'000);
+        startServer();
+    }
+
+    // A profile with a saved login, as `./dev run` makes one: the ID in the settings, the
+    // password in the file backend of protected storage.
+    std::string profileWithSavedLogin() {
+        std::string profile = files_ / "profile";
+        std::filesystem::create_directories(profile + "/secrets");
+        std::filesystem::permissions(profile, std::filesystem::perms::owner_all);
+        std::filesystem::permissions(profile + "/secrets", std::filesystem::perms::owner_all);
+        files_.write("profile/settings.json", "{\n  \"PeloraUserID\": \"player01\"\n}\n");
+        files_.write("profile/secrets/PeloraUserPWD", kPassword);
+        std::filesystem::permissions(
+            profile + "/secrets/PeloraUserPWD",
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        return profile;
+    }
+
+    ProgramRun run(const std::string& program, const std::string& arguments,
+                   const std::string& profile) {
+        const std::string out = files_ / "out";
+        const std::string err = files_ / "err";
+        const std::string command =
+            "env -u DISPLAY -u WAYLAND_DISPLAY -u PELORA_SERVER "
+            "PELORA_SECRET_FILE=1 PELORA_USER_DIR='" +
+            profile + "' timeout 500 " + program + " " + arguments + " >'" + out + "' 2>'" + err +
+            "' </dev/null";
+        ProgramRun result;
+        const int status = std::system(command.c_str());
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.out = engine::TestTempDir::read(out);
+        result.err = engine::TestTempDir::read(err);
+        return result;
+    }
+
+    engine::TestTempDir files_;
+};
+
+TEST_F(AutoplayE2E, PlaysThreeHandsWithTheTableButtonsAndItsRecordingReplays) {
+    const std::string session = files_ / "autoplay.rec";
+    const ProgramRun played =
+        run(PELORA_CLIENT_BINARY,
+            "--headless --server 127.0.0.1:" + std::to_string(server_->port()) +
+                " --autoplay 3 --record '" + session + "'",
+            profileWithSavedLogin());
+    ASSERT_EQ(played.exitCode, 0) << played.out << played.err;
+    EXPECT_THAT(played.out, HasSubstr("autoplay: 3 Hold'em hands against the server's bots"));
+    for (const char* line : {"autoplay: hand 1 of 3 played, stack ", "autoplay: hand 3 of 3 played",
+                             "autoplay: leaving the table", "autoplay: done, hands played 3, "}) {
+        EXPECT_THAT(played.out, HasSubstr(line));
+    }
+    EXPECT_THAT(played.out, HasSubstr(" silver, "));
+    EXPECT_THAT(played.out, Not(HasSubstr("errors 1")));
+    EXPECT_GE(counters().handsSettled.load(), 3u);
+    EXPECT_EQ(counters().tableEventsRefused.load(), 0u) << "every press was a legal action";
+    EXPECT_THAT(played.out + played.err, Not(HasSubstr(kPassword)));
+
+    // The recording: this user's only, no password in it, and it plays back without a server.
+    struct stat info {};
+    ASSERT_EQ(::stat(session.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_THAT(engine::TestTempDir::read(session), Not(HasSubstr(kPassword)));
+    stopServer();
+    const std::string replayProfile = files_ / "replay-profile";
+    std::filesystem::create_directories(replayProfile);
+    const ProgramRun replayed =
+        run(PELORA_CLIENT_BINARY, "--headless --replay '" + session + "'", replayProfile);
+    EXPECT_EQ(replayed.exitCode, 0) << replayed.err;
+    EXPECT_THAT(replayed.err, HasSubstr("replay: done at frame"));
+    EXPECT_THAT(replayed.err, HasSubstr("ConnectServer: offline (a replay), no connection"));
+
+    const ProgramRun dumped = run(PELORA_WIREDUMP_BINARY, "'" + session + "'", replayProfile);
+    EXPECT_EQ(dumped.exitCode, 0) << dumped.out;
+    EXPECT_THAT(dumped.out, HasSubstr("session version 1, saved login player01"));
+    EXPECT_THAT(dumped.out, HasSubstr("< OP_SC_ROOM_END_ROUND"));
+    EXPECT_THAT(dumped.out, HasSubstr(" touch ended "));
+}
+
+// A file that is not a whole session is refused before the client starts, naming the offset.
+TEST_F(AutoplayE2E, ACutSessionFileIsRefusedBeforeTheClientStarts) {
+    const std::string cut =
+        files_.write("cut.rec", std::string("PELOSESS\x01\x00\x00\x00\x00", 13));
+    const ProgramRun replayed =
+        run(PELORA_CLIENT_BINARY, "--headless --replay '" + cut + "'", files_.path());
+    EXPECT_EQ(replayed.exitCode, 4);
+    EXPECT_THAT(replayed.err, HasSubstr("pelora: session file: offset 12: the header ends early"));
+    EXPECT_THAT(replayed.err, Not(HasSubstr("Edition"))) << "the client started";
+}
+
+}  // namespace
