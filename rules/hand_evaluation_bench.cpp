@@ -62,6 +62,8 @@ void BM_CheckMadePoker(benchmark::State& state) {
     madeCards.reserve(5);
     madeRanks.reserve(5);
     size_t next = 0;
+    // Tables built on first use allocate once; that belongs to no call being timed.
+    CheckMade_Poker(pool[0], &madeCards, &madeRanks, kGameTypeHoldem);
     const long allocationsBefore = g_allocations.load();
     for (auto _ : state) {
         const int category = CheckMade_Poker(pool[next], &madeCards, &madeRanks, kGameTypeHoldem);
