@@ -13,6 +13,8 @@
 #include "net/opcodes.h"
 #include "net/packet.h"
 #include "rules/money_text.h"
+#include "ui/chat_lines.h"
+#include "ui/popup_ids.h"
 
 namespace {
 
@@ -37,6 +39,18 @@ int64_t* localChannelMoney() {
 
 bool isLocalUser(uint32_t userId) {
     return g_GameMain != nullptr && userId == g_GameMain->My_Infomation.userId;
+}
+
+CChatLines* existingChatBox() {
+    return g_GameMain != nullptr
+               ? dynamic_cast<CChatLines*>(g_GameMain->GetUI_Ptr(popup::kChatBox).get())
+               : nullptr;
+}
+
+void setChatTabShown(bool shown) {
+    if (CChatLines* chat = existingChatBox()) {
+        chat->setOpenTabShown(shown);
+    }
 }
 
 void send(CPacket& packet) {
@@ -64,13 +78,25 @@ bool CTableScene::init() {
         }
     }
     scheduleUpdate();
+    setChatTabShown(false);
     onEnterTable();
     return true;
+}
+
+void CTableScene::openChatBox() {
+    if (g_GameMain == nullptr) {
+        return;
+    }
+    g_GameMain->setVisible_UI(popup::kChatBox, true);
+    if (CChatLines* chat = existingChatBox()) {
+        chat->openPanel();
+    }
 }
 
 void CTableScene::onExit() {
     if (!m_Left) {
         m_Left = true;
+        setChatTabShown(true);
         onLeaveTable();
     }
     CUI_Base::onExit();

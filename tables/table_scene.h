@@ -84,6 +84,8 @@ protected:
 
     // The "exit" button's handler.
     void On_TouchEvent_Menu();
+    // The table's chat button: shows the chat box slid in.
+    void openChatBox();
     void setInRound(int seat, bool inRound);
     // The record of a seat for the table's own fields (the Hold'em side flag); null outside.
     _T_ROOM_USER_INFO* editableSeatRecord(int seat) {

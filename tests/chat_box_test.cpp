@@ -13,6 +13,7 @@
 #include "engine/widgets/text_field.h"
 #include "net/messages/lobby_messages.h"
 #include "net/messages/logon_messages.h"
+#include "tables/holdem/room_holdem.h"
 #include "ui/game_message_box.h"
 #include "ui/popup_ids.h"
 
@@ -175,6 +176,27 @@ TEST_F(ChatBoxTest, ItSlidesOutToTheLeftAndBackAndSurvivesASceneChange) {
 
     main_->changeScene(kSceneHoldem);
     EXPECT_TRUE(box()->isVisible());
+}
+
+// At a table the seats sit on the left edge where the closed box keeps its tab: the tab goes
+// while the table is up, and the table's own chat button slides the box in.
+TEST_F(ChatBoxTest, ATableHidesTheTabAndItsChatButtonSlidesTheBoxIn) {
+    registerScene(kSceneHoldem, [] { return std::make_shared<CRoom_Holdem>(); });
+    ASSERT_TRUE(engine::testing::tap(*box(), "bg/close_chat"));
+    for (int i = 0; i < 8; ++i) frame();
+    ASSERT_FLOAT_EQ(box()->getPositionX(), CChatBox::kClosedX);
+
+    main_->changeScene(kSceneHoldem);
+    auto* table = dynamic_cast<CRoom_Holdem*>(main_->GetCurrentScene());
+    ASSERT_NE(table, nullptr);
+    EXPECT_FALSE(box()->findByPath("open_chat")->isVisible()) << "the tab covers a seat";
+    ASSERT_TRUE(engine::testing::tap(*table, "menu/chat_box"));
+    for (int i = 0; i < 8; ++i) frame();
+    EXPECT_FLOAT_EQ(box()->getPositionX(), CChatBox::kOpenX);
+
+    main_->changeScene(kSceneLobby);
+    for (int i = 0; i < 2; ++i) frame();
+    EXPECT_TRUE(box()->findByPath("open_chat")->isVisible()) << "the lobby has its tab back";
 }
 
 }  // namespace

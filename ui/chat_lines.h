@@ -17,4 +17,9 @@ public:
     virtual void addGameMessage(const std::string& text, engine::Color3B colour) = 0;
     // The lobby and each table start with an empty box.
     virtual void clearChat() = 0;
+    // A screen's chat button: the box slides in, wherever it was left.
+    virtual void openPanel() {}
+    // The tab on the left edge that slides a closed box in. Tables hide it, since their seats
+    // sit on that edge and their own chat button opens the box.
+    virtual void setOpenTabShown(bool /*shown*/) {}
 };

@@ -50,6 +50,16 @@ void CChatBox::clearChat() {
     m_ListView->removeAllItems();
 }
 
+void CChatBox::openPanel() {
+    On_Open();
+}
+
+void CChatBox::setOpenTabShown(bool shown) {
+    if (m_OpenTab) {
+        m_OpenTab->setVisible(shown);
+    }
+}
+
 size_t CChatBox::getListItemCount() const {
     return m_ListView->getItems().size();
 }

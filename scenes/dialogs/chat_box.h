@@ -22,6 +22,7 @@
 class CChatBox : public CPopupDialog, public CChatLines {
     std::shared_ptr<engine::ui::ListView> m_ListView;
     std::shared_ptr<engine::ui::TextField> m_EditChat;
+    std::shared_ptr<engine::ui::Button> m_OpenTab;
 
     void On_Close();
     void On_Open();
@@ -41,13 +42,16 @@ public:
         layout("UI/ChatBox/Node_ChatBox.csb", required(&CChatBox::m_ListView, "bg/ListView_Chat"),
                optional(&CChatBox::m_EditChat, "bg/edit_chat"),
                button("bg/close_chat", &CChatBox::On_Close),
-               button("open_chat", &CChatBox::On_Open), button("bg/send_chat", &CChatBox::On_Send));
+               optional(&CChatBox::m_OpenTab, "open_chat"), button("open_chat", &CChatBox::On_Open),
+               button("bg/send_chat", &CChatBox::On_Send));
 
     const char* typeName() const override { return "CChatBox"; }
 
     void addChatMessage(const std::string& text, uint8_t kind, const std::string* sender) override;
     void addGameMessage(const std::string& text, engine::Color3B colour) override;
     void clearChat() override;
+    void openPanel() override;
+    void setOpenTabShown(bool shown) override;
     size_t getListItemCount() const;
 
 protected:

@@ -806,6 +806,9 @@ void CLobby_Holdem::On_TouchEvent_Exit() {
 
 void CLobby_Holdem::On_TouchEvent_Chat() {
     g_GameMain->setVisible_UI(popup::kChatBox, true);
+    if (auto* chat = dynamic_cast<CChatLines*>(g_GameMain->GetUI_Ptr(popup::kChatBox).get())) {
+        chat->openPanel();
+    }
 }
 
 void CLobby_Holdem::On_TouchEvent_GameInfo() {

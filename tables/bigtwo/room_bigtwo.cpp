@@ -232,9 +232,7 @@ void CRoom_BigTwo::onEnterTable() {
 }
 
 void CRoom_BigTwo::On_ChatBox() {
-    if (g_GameMain != nullptr) {
-        g_GameMain->setVisible_UI(popup::kChatBox, true);
-    }
+    openChatBox();
 }
 
 // ---- what the table shows -------------------------------------------------------------------

@@ -259,7 +259,5 @@ void CRoom_Holdem::On_ShowCardBox() {
 }
 
 void CRoom_Holdem::On_ChatBox() {
-    if (g_GameMain != nullptr) {
-        g_GameMain->setVisible_UI(popup::kChatBox, true);
-    }
+    openChatBox();
 }
