@@ -38,12 +38,11 @@ public:
     static constexpr float kClosedX = -1280;
     static constexpr float kSlideSeconds = 0.1f;
 
-    static constexpr auto kLayout =
-        layout("UI/ChatBox/Node_ChatBox.csb", required(&CChatBox::m_ListView, "bg/ListView_Chat"),
-               optional(&CChatBox::m_EditChat, "bg/edit_chat"),
-               button("bg/close_chat", &CChatBox::On_Close),
-               optional(&CChatBox::m_OpenTab, "open_chat"), button("open_chat", &CChatBox::On_Open),
-               button("bg/send_chat", &CChatBox::On_Send));
+    static constexpr auto kLayout = layout(
+        "UI/ChatBox/Node_ChatBox.csb", required(&CChatBox::m_ListView, "bg/ListView_Chat"),
+        optional(&CChatBox::m_EditChat, "bg/edit_chat"),
+        button("bg/close_chat", &CChatBox::On_Close), optional(&CChatBox::m_OpenTab, "open_chat"),
+        button("open_chat", &CChatBox::On_Open), button("bg/send_chat", &CChatBox::On_Send));
 
     const char* typeName() const override { return "CChatBox"; }
 
