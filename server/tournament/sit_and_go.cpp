@@ -311,9 +311,10 @@ void SitAndGoDesk::raiseBlindsLater(Game& game) {
             return;
         }
         ++now->blindIndex;
-        now->table->setBigBlind(
-            2 * tournament::smallBlindAt(tournament::firstSmallBlindOfLevel(now->level),
-                                         now->blindIndex));
+        const std::int64_t small = tournament::smallBlindAt(
+            tournament::firstSmallBlindOfLevel(now->level), now->blindIndex);
+        now->table->setBigBlind(2 * small);
+        now->table->tellNotice(tournament::blindsUpNotice(small));
         raiseBlindsLater(*now);
     });
 }
