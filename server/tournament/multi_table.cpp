@@ -474,7 +474,8 @@ void MultiTableDesk::beginBreakIfAllWait(Tournament& t) {
     t.blindLeft = std::max(std::chrono::milliseconds(0),
                            std::chrono::duration_cast<std::chrono::milliseconds>(left));
     t.blindTimer.cancel();
-    tellTables(t, tournament::breakNotice(settings_.breakSeconds));
+    // The tables stand still for minutes: a box says why, not only a line in the chat box.
+    tellTables(t, tournament::breakNotice(settings_.breakSeconds), true);
     engine::log("tournament %d: break for %lld ms", t.id,
                 static_cast<long long>(settings_.breakSeconds.count()));
     const std::int32_t id = t.id;
@@ -509,9 +510,9 @@ void MultiTableDesk::endBreak(Tournament& t) {
     }
 }
 
-void MultiTableDesk::tellTables(Tournament& t, const std::string& notice) {
+void MultiTableDesk::tellTables(Tournament& t, const std::string& notice, bool inBox) {
     for (auto& [roomId, table] : t.tables) {
-        table->tellNotice(notice);
+        table->tellNotice(notice, inBox);
     }
 }
 

@@ -99,7 +99,7 @@ private:
     void callBreak(Tournament& t);
     void beginBreakIfAllWait(Tournament& t);
     void endBreak(Tournament& t);
-    void tellTables(Tournament& t, const std::string& notice);
+    void tellTables(Tournament& t, const std::string& notice, bool inBox = false);
     void balance(Tournament& t);
     void balanceTables(Tournament& t);
     void placed(Tournament& t, std::uint32_t userId);

@@ -108,10 +108,12 @@ void TournamentTable::tell(const CPacket& packet) {
     }
 }
 
-void TournamentTable::tellNotice(const std::string& text) {
-    // Chat kind 3: a notice, a yellow line of its own in the chat box.
+void TournamentTable::tellNotice(const std::string& text, bool inBox) {
+    // Chat kind 3: a notice, a yellow line of its own in the chat box; kind 4 also opens a
+    // message box with it.
     constexpr std::uint8_t kChatNotice = 3;
-    tell(ChatLine{kChatNotice, text, ""}.packet());
+    constexpr std::uint8_t kChatNoticeBox = 4;
+    tell(ChatLine{inBox ? kChatNoticeBox : kChatNotice, text, ""}.packet());
 }
 
 void TournamentTable::hold() {

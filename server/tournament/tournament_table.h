@@ -64,8 +64,9 @@ public:
     bool waiting() const { return stopped_ || (held_ && betweenHands()); }
     // Every person seated at the table gets the packet.
     void tell(const CPacket& packet);
-    // ... or the tournament's notice, a chat notice line.
-    void tellNotice(const std::string& text);
+    // ... or the tournament's notice: a chat notice line, and with `inBox` a message box too
+    // (for what the player must not miss while the chat box is closed).
+    void tellNotice(const std::string& text, bool inBox = false);
     // No hand is running.
     bool betweenHands() const;
     // Seats dealt in with chips.
