@@ -200,6 +200,7 @@ TEST_F(ScheduledTournamentRealServerE2E, APlayerRegistersIsSeatedWithBotsAndTheL
 
     // He plays until the tournament lets him go; the tables' notices reach his chat box.
     std::set<std::string> notices;
+    std::set<std::string> boxes;
     int turnsTaken = 0;
     const auto actIfMyTurn = [&](CRoom_Holdem& t) {
         const auto betting = t.findByPath("Layer_Room_Holdem/betting");
@@ -218,6 +219,11 @@ TEST_F(ScheduledTournamentRealServerE2E, APlayerRegistersIsSeatedWithBotsAndTheL
     while (!done && std::chrono::steady_clock::now() < deadline) {
         client().advance(1);
         if (CRoom_Holdem* t = table()) {
+            // The break comes with a box as well; he reads it and closes it.
+            if (const auto box = client().messageBox()) {
+                boxes.insert(*box);
+                client().tapInPopup(popup::kMessageBox, "bg/ok");
+            }
             actIfMyTurn(*t);
             for (const std::string& line : chatLines()) {
                 notices.insert(line);
@@ -231,6 +237,7 @@ TEST_F(ScheduledTournamentRealServerE2E, APlayerRegistersIsSeatedWithBotsAndTheL
     ASSERT_TRUE(done) << "prizes " << prizesFrom(pool) << "\n" << client().describe();
     EXPECT_GT(turnsTaken, 0);
     EXPECT_EQ(notices.count("Break: play resumes in 1 s"), 1u) << "no break seen at his table";
+    EXPECT_EQ(boxes.count("Break: play resumes in 1 s"), 1u) << "the break's box";
     EXPECT_EQ(notices.count("Play resumes"), 1u);
     EXPECT_EQ(notices.count("Blinds up: 50,000 / 100,000"), 1u);
 
