@@ -297,6 +297,8 @@ void MultiTableDesk::start(std::int32_t id) {
     const int n = static_cast<int>(t->entrants.size());
     t->prizes = tournament::payouts(t->buyIn * n, n);
     const int tableCount = (n + kHoldemSeatCount - 1) / kHoldemSeatCount;
+    // One table is the final table from the first hand: there is nothing to announce.
+    t->finalTableTold = tableCount == 1;
     std::vector<std::uint32_t> rooms;
     rooms.reserve(static_cast<std::size_t>(tableCount));
     for (int i = 0; i < tableCount; ++i) {
