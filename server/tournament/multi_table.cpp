@@ -172,7 +172,12 @@ std::int32_t MultiTableDesk::announce(std::chrono::milliseconds after) {
             start(id);
         }
     });
-    pushUpdate(t);
+    // An update names only tournaments the lobby lists already: a new one comes as a list of
+    // one, which the lobby adds as a page.
+    if (seats_ != nullptr) {
+        seats_->sendToLobby(kGameHoldem, kChannelTournament,
+                            TournamentList{kTournamentListScheduled, {recordOf(t)}}.packet());
+    }
     return id;
 }
 
@@ -207,9 +212,24 @@ TournamentRecord MultiTableDesk::recordOf(const Tournament& t) const {
     return record;
 }
 
+// The lobby opens on the first page: the tournaments taking registrations come first, then
+// the running ones, then those that are over, the newest first; each group by id.
 std::vector<TournamentRecord> MultiTableDesk::records() const {
-    std::vector<TournamentRecord> list;
+    std::vector<const Tournament*> order;
     for (const auto& [id, t] : tournaments_) {
+        order.push_back(t.get());
+    }
+    const auto rank = [](const Tournament* t) {
+        return t->state == kTournamentRegistering ? 0 : t->state == kTournamentRunning ? 1 : 2;
+    };
+    std::stable_sort(order.begin(), order.end(), [&](const Tournament* a, const Tournament* b) {
+        if (rank(a) != rank(b)) {
+            return rank(a) < rank(b);
+        }
+        return rank(a) == 2 ? a->id > b->id : a->id < b->id;
+    });
+    std::vector<TournamentRecord> list;
+    for (const Tournament* t : order) {
         if (list.size() < kMaxTournamentRecords) {
             list.push_back(recordOf(*t));
         }

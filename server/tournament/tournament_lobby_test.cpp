@@ -160,6 +160,37 @@ TEST_F(TournamentLobbyTest, APlayerWhoseConnectionIsLostPlaysOnAndComesBack) {
     EXPECT_EQ(back->result, 0);
 }
 
+// The lobby of channel 3 hears of a new tournament as a list of one (an update would name a
+// tournament it does not list), and a list opens with the tournaments that take registrations.
+TEST_F(TournamentLobbyTest, ANewTournamentReachesTheLobbyAndTheOpenOneIsListedFirst) {
+    config_.tournaments.blindLevel = std::chrono::minutes(10);  // the first one runs on
+    addAccount("ann01", "Ann", kPassword);
+    startServer();
+    const testing::TestPlayer ann = logOn("ann01");
+    enterLobby(ann, 6, kChannelTournament);
+    ann.send(TournamentListRequest{kChannelTournament}.packet());
+    const auto first = nextOf<TournamentList>(ann);
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->tournaments.size(), 1u);
+    const std::int32_t firstId = first->tournaments[0].tournamentId;
+
+    // The first one starts, and the schedule announces the next.
+    const auto pushed = nextOf<TournamentList>(ann, 400);
+    ASSERT_TRUE(pushed) << "the new tournament was not pushed to the lobby";
+    ASSERT_EQ(pushed->tournaments.size(), 1u);
+    EXPECT_NE(pushed->tournaments[0].tournamentId, firstId);
+    EXPECT_EQ(pushed->tournaments[0].state, kTournamentRegistering);
+
+    ann.send(TournamentListRequest{kChannelTournament}.packet());
+    const auto both = nextOf<TournamentList>(ann);
+    ASSERT_TRUE(both);
+    ASSERT_EQ(both->tournaments.size(), 2u);
+    EXPECT_EQ(both->tournaments[0].tournamentId, pushed->tournaments[0].tournamentId)
+        << "the open tournament first";
+    EXPECT_EQ(both->tournaments[1].tournamentId, firstId);
+    EXPECT_EQ(both->tournaments[1].state, kTournamentRunning);
+}
+
 // A sit-and-go seat shows the chips its player will start with, at the table and in the
 // lobby, not his balance: that is nobody else's business.
 TEST_F(TournamentLobbyTest, ASitAndGoSeatShowsTheStartingChipsNotTheBalance) {
