@@ -21,9 +21,9 @@
 #include "engine/widgets/text.h"
 #include "net/messages/game_kinds.h"
 #include "net/messages/tournament_messages.h"
+#include "scenes/dialogs/chat_box.h"
 #include "tables/holdem/room_holdem.h"
 #include "tests/real_server_client_fixture.h"
-#include "scenes/dialogs/chat_box.h"
 
 namespace {
 
@@ -167,8 +167,8 @@ TEST_F(ScheduledTournamentRealServerE2E, APlayerRegistersIsSeatedWithBotsAndTheL
     std::snprintf(start, sizeof start, "%02d:%02d", record.startHour, record.startMinute);
     EXPECT_EQ(text(*page, "tournament/start_time"), start);
     client().advance(2);
-    EXPECT_TRUE(std::regex_match(text(*page, "tournament/cur_time"),
-                                 std::regex("[0-2][0-9]:[0-5][0-9]")))
+    EXPECT_TRUE(
+        std::regex_match(text(*page, "tournament/cur_time"), std::regex("[0-2][0-9]:[0-5][0-9]")))
         << text(*page, "tournament/cur_time");
     EXPECT_EQ(text(*page, "tournament/small_blind"), "25000");
     EXPECT_EQ(text(*page, "tournament/big_blind"), "50000");
@@ -187,15 +187,18 @@ TEST_F(ScheduledTournamentRealServerE2E, APlayerRegistersIsSeatedWithBotsAndTheL
 
     // The start takes him to a table, with bots in the other seats.
     ASSERT_TRUE(waitFor([&] { return table() != nullptr; }, 30s)) << client().describe();
-    ASSERT_TRUE(waitFor([&] {
-        const CRoom_Holdem* t = table();
-        int others = 0;
-        for (int seat = 0; t != nullptr && seat < t->seatCount(); ++seat) {
-            const auto* user = t->seatRecord(seat);
-            others += user != nullptr && user->userId != 0 && user->userId != me ? 1 : 0;
-        }
-        return t != nullptr && t->getUserSlotIndex(me) >= 0 && others >= 5;
-    }, 10s)) << "13 players at two tables: six or seven at his\n"
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const CRoom_Holdem* t = table();
+            int others = 0;
+            for (int seat = 0; t != nullptr && seat < t->seatCount(); ++seat) {
+                const auto* user = t->seatRecord(seat);
+                others += user != nullptr && user->userId != 0 && user->userId != me ? 1 : 0;
+            }
+            return t != nullptr && t->getUserSlotIndex(me) >= 0 && others >= 5;
+        },
+        10s))
+        << "13 players at two tables: six or seven at his\n"
         << client().describe();
 
     // He plays until the tournament lets him go; the tables' notices reach his chat box.

@@ -82,12 +82,13 @@ std::vector<std::int64_t> payouts(std::int64_t pool, int entrants) {
 }
 
 std::string blindsUpNotice(std::int64_t smallBlind) {
-    return "Blinds up: " + toStringWithComma(smallBlind) + " / " + toStringWithComma(2 * smallBlind);
+    return "Blinds up: " + toStringWithComma(smallBlind) + " / " +
+           toStringWithComma(2 * smallBlind);
 }
 
 std::string breakNotice(std::chrono::milliseconds length) {
-    const auto seconds = std::max<std::int64_t>(
-        1, std::chrono::duration_cast<std::chrono::seconds>(length).count());
+    const auto seconds =
+        std::max<std::int64_t>(1, std::chrono::duration_cast<std::chrono::seconds>(length).count());
     if (seconds % 60 == 0) {
         return "Break: play resumes in " + std::to_string(seconds / 60) + " min";
     }
