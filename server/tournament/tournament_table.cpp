@@ -8,6 +8,7 @@
 #include "engine/base/log.h"
 #include "net/messages/holdem_messages.h"
 #include "net/messages/logon_messages.h"
+#include "server/room/holdem_seat_cast.h"
 
 namespace pelora::server {
 
@@ -217,29 +218,8 @@ void TournamentTable::feed(const holdem::Event& event) {
 }
 
 void TournamentTable::deliver(const games::Outbox& out) {
-    for (const auto& [to, packet] : out.messages) {
-        if (Room* room = seats_.findRoom(roomId_)) {
-            for (int seat = 0; seat < game_.seatCount(); ++seat) {
-                const auto index = static_cast<std::size_t>(seat);
-                if (to.has(seat) && dealtUser_[index] != 0 && !bots_[index]) {
-                    seats_.sendToSeat(*room, seat, packet);
-                }
-            }
-        }
-        botsHear(to, packet);
-    }
-}
-
-void TournamentTable::botsHear(games::SeatSet to, const CPacket& packet) {
-    for (int seat = 0; seat < game_.seatCount(); ++seat) {
-        auto& bot = bots_[static_cast<std::size_t>(seat)];
-        if (!bot || !to.has(seat)) {
-            continue;
-        }
-        if (const auto reply = bot->onMessage(packet, random_)) {
-            botActsLater(seat, *reply);
-        }
-    }
+    castToSeats(out, game_.seatCount(), roomId_, seats_, dealtUser_, bots_, random_,
+                [this](int seat, const bots::BotReply& reply) { botActsLater(seat, reply); });
 }
 
 void TournamentTable::botActsLater(int seat, const bots::BotReply& reply) {

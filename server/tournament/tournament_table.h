@@ -81,7 +81,6 @@ public:
 private:
     void feed(const holdem::Event& event);
     void deliver(const games::Outbox& out);
-    void botsHear(games::SeatSet to, const CPacket& packet);
     void botActsLater(int seat, const bots::BotReply& reply);
     void arm(games::TimerRequest timer);
     void knockOutBroke();
