@@ -310,9 +310,8 @@ bool TableService::post(Table& table, const games::Outbox& out) {
 // watchers alone goes nowhere.
 void TableService::deliver(Table& table, const games::Outbox& out) {
     castToSeats(out, table.game.seatCount(), table.roomId, *seats_, table.dealtUser, table.bots,
-                random_, [&](int seat, const bots::BotReply& reply) {
-                    botActsLater(table, seat, reply);
-                });
+                random_,
+                [&](int seat, const bots::BotReply& reply) { botActsLater(table, seat, reply); });
 }
 
 // A bot's request comes back through the same door as a person's, after its think time.
