@@ -533,6 +533,7 @@ void MultiTableDesk::endBreak(Tournament& t) {
 }
 
 void MultiTableDesk::tellTables(Tournament& t, const std::string& notice, bool inBox) {
+    engine::log("tournament %d: the tables are told \"%s\"", t.id, notice.c_str());
     for (auto& [roomId, table] : t.tables) {
         table->tellNotice(notice, inBox);
     }
