@@ -201,13 +201,15 @@ TEST_F(ScheduledTournamentRealServerE2E, APlayerRegistersIsSeatedWithBotsAndTheL
         << "13 players at two tables: six or seven at his\n"
         << client().describe();
 
-    // He plays until the tournament lets him go; the tables' notices reach his chat box.
+    // He plays until the tournament lets him go; the tables' notices reach his chat box. He
+    // checks when he can and folds to a bet, so he loses no more than the blinds and is still
+    // in for the first break whatever the cards.
     std::set<std::string> notices;
     std::set<std::string> boxes;
     int turnsTaken = 0;
     const auto actIfMyTurn = [&](CRoom_Holdem& t) {
         const auto betting = t.findByPath("Layer_Room_Holdem/betting");
-        for (const char* button : {"Button_check", "Button_call"}) {
+        for (const char* button : {"Button_check", "Button_fold"}) {
             const auto found = betting ? betting->findByPath(button) : nullptr;
             if (found && found->isVisible() && betting->isVisible() &&
                 client().tap(*betting, button)) {
