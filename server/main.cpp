@@ -183,6 +183,9 @@ int runServe(const server::ServeCommand& command) {
         command.maxConnectionsPerAddress.value_or(config.maxConnectionsPerAddress);
     // The demo schedule: a multi-table tournament every few minutes.
     config.tournaments.demoEvery = std::chrono::minutes(4);
+    // ... with a short break soon enough to be seen.
+    config.tournaments.breakEvery = std::chrono::minutes(2);
+    config.tournaments.breakSeconds = std::chrono::seconds(20);
     config.inAppPublicKey = command.storePublicKey;
     if (!command.storePublicKey.empty() &&
         !server::StoreSignatureVerifier::fromHex(command.storePublicKey)) {

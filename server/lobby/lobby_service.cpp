@@ -313,7 +313,8 @@ void LobbyService::quickJoin(Session& session, std::optional<std::int32_t> stake
 
 void LobbyService::join(Presence& presence, Room& room, std::int64_t balance) {
     Session& session = *presence.session;
-    const auto seat = takeSeat(presence, room, balance);
+    const std::int64_t shown = dealers_ != nullptr ? dealers_->stackOnJoin(room, balance) : balance;
+    const auto seat = takeSeat(presence, room, shown);
     if (!seat) {
         send(session, JoinRoomReply{kRefused}.packet());
         return;

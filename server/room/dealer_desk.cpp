@@ -11,6 +11,11 @@ TableDealers* DealerDesk::dealerOf(const Room& room) const {
     return nullptr;
 }
 
+std::int64_t DealerDesk::stackOnJoin(const Room& room, std::int64_t balance) const {
+    const TableDealers* dealer = dealerOf(room);
+    return dealer != nullptr ? dealer->stackOnJoin(room, balance) : balance;
+}
+
 void DealerDesk::seated(Room& room, int seat) {
     if (TableDealers* dealer = dealerOf(room)) {
         dealer->seated(room, seat);

@@ -16,6 +16,7 @@ public:
     void add(TableDealers& dealer) { dealers_.push_back(dealer); }
 
     bool deals(const Room& room) const override { return dealerOf(room) != nullptr; }
+    std::int64_t stackOnJoin(const Room& room, std::int64_t balance) const override;
     void seated(Room& room, int seat) override;
     void leaving(Room& room, int seat, bool asked) override;
     void closed(std::uint32_t roomId) override;

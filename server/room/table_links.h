@@ -19,6 +19,11 @@ public:
     virtual ~TableDealers() = default;
     // A dealer sits at this room: its seats are taken and freed through the dealer.
     virtual bool deals(const Room& room) const = 0;
+    // What a person who joins the room shows as his money there: his balance, or a
+    // tournament's starting chips (his balance is nobody else's business).
+    virtual std::int64_t stackOnJoin(const Room& /*room*/, std::int64_t balance) const {
+        return balance;
+    }
     // A person has been seated in the room (and sent its user list).
     virtual void seated(Room& room, int seat) = 0;
     // The person in `seat` leaves: `asked` for the exit button (he stays until the hand ends),

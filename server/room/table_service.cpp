@@ -7,6 +7,7 @@
 
 #include "engine/base/log.h"
 #include "net/messages/game_kinds.h"
+#include "server/room/holdem_seat_cast.h"
 
 namespace pelora::server {
 
@@ -308,29 +309,9 @@ bool TableService::post(Table& table, const games::Outbox& out) {
 // The seats have no watchers: everyone at a table sits in a seat, so a message for the
 // watchers alone goes nowhere.
 void TableService::deliver(Table& table, const games::Outbox& out) {
-    for (const auto& [to, packet] : out.messages) {
-        if (Room* room = seats_->findRoom(table.roomId)) {
-            for (int seat = 0; seat < table.game.seatCount(); ++seat) {
-                if (to.has(seat) && table.dealtUser[static_cast<std::size_t>(seat)] != 0 &&
-                    !table.bots[static_cast<std::size_t>(seat)]) {
-                    seats_->sendToSeat(*room, seat, packet);
-                }
-            }
-        }
-        botsHear(table, to, packet);
-    }
-}
-
-void TableService::botsHear(Table& table, games::SeatSet to, const CPacket& packet) {
-    for (int seat = 0; seat < table.game.seatCount(); ++seat) {
-        auto& bot = table.bots[static_cast<std::size_t>(seat)];
-        if (!bot || !to.has(seat)) {
-            continue;
-        }
-        if (const auto reply = bot->onMessage(packet, random_)) {
-            botActsLater(table, seat, *reply);
-        }
-    }
+    castToSeats(out, table.game.seatCount(), table.roomId, *seats_, table.dealtUser, table.bots,
+                random_,
+                [&](int seat, const bots::BotReply& reply) { botActsLater(table, seat, reply); });
 }
 
 // A bot's request comes back through the same door as a person's, after its think time.

@@ -67,7 +67,6 @@ private:
     void feed(Table& table, const holdem::Event& event);
     bool post(Table& table, const games::Outbox& out);
     void deliver(Table& table, const games::Outbox& out);
-    void botsHear(Table& table, games::SeatSet to, const CPacket& packet);
     void botActsLater(Table& table, int seat, const bots::BotReply& reply);
     void arm(Table& table, games::TimerRequest timer);
     void payJackpot(Table& table, const holdem::JackpotClaim& claim);

@@ -29,7 +29,7 @@ std::tm localTimeOf(std::chrono::system_clock::time_point when) {
 
 struct MultiTableDesk::Tournament {
     Tournament(std::int32_t tid, PrizePool prizePool, asio::io_context& io)
-        : id(tid), pool(prizePool), startTimer(io), blindTimer(io) {}
+        : id(tid), pool(prizePool), startTimer(io), blindTimer(io), breakTimer(io) {}
 
     std::int32_t id;
     PrizePool pool;
@@ -44,6 +44,13 @@ struct MultiTableDesk::Tournament {
     std::map<std::uint32_t, std::unique_ptr<TournamentTable>> tables;  // by room id
     asio::steady_timer startTimer;
     asio::steady_timer blindTimer;
+    // When the blind timer runs out; what was left of the level when a break stopped it.
+    std::chrono::steady_clock::time_point blindDueAt;
+    std::chrono::milliseconds blindLeft{0};
+    asio::steady_timer breakTimer;
+    bool breakCalled = false;  // the tables finish their hands and wait
+    bool onBreak = false;      // every table waits, the blind clock stands still
+    bool finalTableTold = false;
 
     Entrant* entrant(std::uint32_t userId) {
         const auto found = std::find_if(entrants.begin(), entrants.end(),
@@ -165,7 +172,12 @@ std::int32_t MultiTableDesk::announce(std::chrono::milliseconds after) {
             start(id);
         }
     });
-    pushUpdate(t);
+    // An update names only tournaments the lobby lists already: a new one comes as a list of
+    // one, which the lobby adds as a page.
+    if (seats_ != nullptr) {
+        seats_->sendToLobby(kGameHoldem, kChannelTournament,
+                            TournamentList{kTournamentListScheduled, {recordOf(t)}}.packet());
+    }
     return id;
 }
 
@@ -200,9 +212,24 @@ TournamentRecord MultiTableDesk::recordOf(const Tournament& t) const {
     return record;
 }
 
+// The lobby opens on the first page: the tournaments taking registrations come first, then
+// the running ones, then those that are over, the newest first; each group by id.
 std::vector<TournamentRecord> MultiTableDesk::records() const {
-    std::vector<TournamentRecord> list;
+    std::vector<const Tournament*> order;
     for (const auto& [id, t] : tournaments_) {
+        order.push_back(t.get());
+    }
+    const auto rank = [](const Tournament* t) {
+        return t->state == kTournamentRegistering ? 0 : t->state == kTournamentRunning ? 1 : 2;
+    };
+    std::stable_sort(order.begin(), order.end(), [&](const Tournament* a, const Tournament* b) {
+        if (rank(a) != rank(b)) {
+            return rank(a) < rank(b);
+        }
+        return rank(a) == 2 ? a->id > b->id : a->id < b->id;
+    });
+    std::vector<TournamentRecord> list;
+    for (const Tournament* t : order) {
         if (list.size() < kMaxTournamentRecords) {
             list.push_back(recordOf(*t));
         }
@@ -290,6 +317,8 @@ void MultiTableDesk::start(std::int32_t id) {
     const int n = static_cast<int>(t->entrants.size());
     t->prizes = tournament::payouts(t->buyIn * n, n);
     const int tableCount = (n + kHoldemSeatCount - 1) / kHoldemSeatCount;
+    // One table is the final table from the first hand: there is nothing to announce.
+    t->finalTableTold = tableCount == 1;
     std::vector<std::uint32_t> rooms;
     rooms.reserve(static_cast<std::size_t>(tableCount));
     for (int i = 0; i < tableCount; ++i) {
@@ -307,7 +336,8 @@ void MultiTableDesk::start(std::int32_t id) {
                     rooms[static_cast<std::size_t>(i % tableCount)], chips);
     }
     if (Tournament* now = find(id)) {
-        raiseBlindsLater(*now);
+        raiseBlindsLater(*now, settings_.blindLevel);
+        callBreakLater(*now);
         pushUpdate(*now);
     }
 }
@@ -400,27 +430,113 @@ void MultiTableDesk::seatEntrant(Tournament& t, Entrant& e, std::uint32_t roomId
     }
 }
 
-void MultiTableDesk::raiseBlindsLater(Tournament& t) {
+void MultiTableDesk::raiseBlindsLater(Tournament& t, std::chrono::milliseconds after) {
     if (settings_.blindLevel.count() <= 0) {
         return;
     }
     const std::int32_t id = t.id;
-    t.blindTimer.expires_after(settings_.blindLevel);
+    t.blindDueAt = clock_.monotonicTime() + after;
+    t.blindTimer.expires_after(after);
     t.blindTimer.async_wait([this, id](boost::system::error_code ec) {
         Tournament* now = find(id);
         if (ec || stopping_ || now == nullptr || now->state != kTournamentRunning) {
             return;
         }
         ++now->blindIndex;
-        const std::int64_t big =
-            2 * tournament::smallBlindAt(
-                    tournament::firstSmallBlindOfLevel(settings_.scheduledLevel), now->blindIndex);
+        const std::int64_t small = tournament::smallBlindAt(
+            tournament::firstSmallBlindOfLevel(settings_.scheduledLevel), now->blindIndex);
         for (auto& [roomId, table] : now->tables) {
-            table->setBigBlind(big);
+            table->setBigBlind(2 * small);
         }
+        tellTables(*now, tournament::blindsUpNotice(small));
         pushUpdate(*now);
-        raiseBlindsLater(*now);
+        raiseBlindsLater(*now, settings_.blindLevel);
     });
+}
+
+// --- breaks -----------------------------------------------------------------------------------
+
+void MultiTableDesk::callBreakLater(Tournament& t) {
+    if (settings_.breakEvery.count() <= 0 || settings_.breakSeconds.count() <= 0) {
+        return;
+    }
+    const std::int32_t id = t.id;
+    t.breakTimer.expires_after(settings_.breakEvery);
+    t.breakTimer.async_wait([this, id](boost::system::error_code ec) {
+        Tournament* now = find(id);
+        if (!ec && !stopping_ && now != nullptr && now->state == kTournamentRunning) {
+            callBreak(*now);
+        }
+    });
+}
+
+// Time for a break: every table plays out its hand and then deals no more.
+void MultiTableDesk::callBreak(Tournament& t) {
+    t.breakCalled = true;
+    for (auto& [roomId, table] : t.tables) {
+        table->hold();
+    }
+    engine::log("tournament %d: break called", t.id);
+    beginBreakIfAllWait(t);
+}
+
+// The break begins at every table at once, when the last hand has ended.
+void MultiTableDesk::beginBreakIfAllWait(Tournament& t) {
+    if (!t.breakCalled || t.onBreak || t.state != kTournamentRunning) {
+        return;
+    }
+    for (auto& [roomId, table] : t.tables) {
+        if (!table->waiting()) {
+            return;
+        }
+    }
+    t.onBreak = true;
+    // The blind clock stands still: the level goes on after the break with what it had left.
+    const auto left = t.blindDueAt - clock_.monotonicTime();
+    t.blindLeft = std::max(std::chrono::milliseconds(0),
+                           std::chrono::duration_cast<std::chrono::milliseconds>(left));
+    t.blindTimer.cancel();
+    // The tables stand still for minutes: a box says why, not only a line in the chat box.
+    tellTables(t, tournament::breakNotice(settings_.breakSeconds), true);
+    engine::log("tournament %d: break for %lld ms", t.id,
+                static_cast<long long>(settings_.breakSeconds.count()));
+    const std::int32_t id = t.id;
+    t.breakTimer.expires_after(settings_.breakSeconds);
+    t.breakTimer.async_wait([this, id](boost::system::error_code ec) {
+        Tournament* now = find(id);
+        if (!ec && !stopping_ && now != nullptr && now->state == kTournamentRunning) {
+            endBreak(*now);
+        }
+    });
+}
+
+void MultiTableDesk::endBreak(Tournament& t) {
+    t.breakCalled = false;
+    t.onBreak = false;
+    engine::log("tournament %d: play resumes", t.id);
+    tellTables(t, "Play resumes");
+    raiseBlindsLater(t, t.blindLeft);
+    callBreakLater(t);
+    // Resuming deals the next hands, which may end (and rearrange the tables) at once.
+    std::vector<std::uint32_t> rooms;
+    for (const auto& [roomId, table] : t.tables) {
+        rooms.push_back(roomId);
+    }
+    const std::int32_t id = t.id;
+    for (const std::uint32_t roomId : rooms) {
+        Tournament* now = find(id);
+        TournamentTable* table = now != nullptr ? now->table(roomId) : nullptr;
+        if (table != nullptr) {
+            table->resume();
+        }
+    }
+}
+
+void MultiTableDesk::tellTables(Tournament& t, const std::string& notice, bool inBox) {
+    engine::log("tournament %d: the tables are told \"%s\"", t.id, notice.c_str());
+    for (auto& [roomId, table] : t.tables) {
+        table->tellNotice(notice, inBox);
+    }
 }
 
 // --- during play ------------------------------------------------------------------------------
@@ -492,12 +608,32 @@ TournamentTable* MultiTableDesk::tableOfRoom(std::uint32_t roomId) {
     return t != nullptr && t->state == kTournamentRunning ? t->table(roomId) : nullptr;
 }
 
-// Between hands at some table: players who asked to play again are seated anew, the last nine
-// meet at the final table, and a table two players longer than the shortest gives one up.
+// Between hands at some table: the tables are balanced, the final table is announced once,
+// and a break that was called begins when this was the last table still playing.
 void MultiTableDesk::balance(Tournament& t) {
     if (t.state != kTournamentRunning) {
         return;
     }
+    balanceTables(t);
+    if (t.state != kTournamentRunning) {
+        return;
+    }
+    if (!t.finalTableTold && playersLeft(t) <= kHoldemSeatCount) {
+        t.finalTableTold = true;
+        tellTables(t, "Final table");
+    }
+    if (t.breakCalled) {
+        // A player moved to a table during the call waits there too.
+        for (auto& [roomId, table] : t.tables) {
+            table->hold();
+        }
+    }
+    beginBreakIfAllWait(t);
+}
+
+// Players who asked to play again are seated anew, the last nine meet at the final table, and
+// a table two players longer than the shortest gives one up.
+void MultiTableDesk::balanceTables(Tournament& t) {
     auto move = [&](Entrant& e, TournamentTable& from, std::uint32_t to) {
         e.movingTo = to;
         const auto chips = from.takeOut(e.userId);
@@ -577,6 +713,7 @@ void MultiTableDesk::finish(Tournament& t) {
                                [](const Entrant& e) { return e.place == 0; });
     t.state = kTournamentFinished;
     t.blindTimer.cancel();
+    t.breakTimer.cancel();
     if (winner != t.entrants.end()) {
         winner->place = 1;
         t.pool.payPrize(winner->userId, winner->bot, t.prizes.empty() ? 0 : t.prizes[0]);
@@ -602,6 +739,7 @@ void MultiTableDesk::stop() {
     for (auto& [id, t] : tournaments_) {
         t->startTimer.cancel();
         t->blindTimer.cancel();
+        t->breakTimer.cancel();
         for (auto& [roomId, table] : t->tables) {
             table->stop();
         }
@@ -647,6 +785,26 @@ std::vector<int> MultiTableDesk::placesOf(std::int32_t id) const {
 std::int64_t MultiTableDesk::poolBalanceOf(std::int32_t id) const {
     const Tournament* t = find(id);
     return t == nullptr ? 0 : t->pool.balance();
+}
+
+bool MultiTableDesk::onBreak(std::int32_t id) const {
+    const Tournament* t = find(id);
+    return t != nullptr && t->onBreak;
+}
+
+int MultiTableDesk::blindLevelOf(std::int32_t id) const {
+    const Tournament* t = find(id);
+    return t == nullptr ? 0 : t->blindIndex;
+}
+
+std::int64_t MultiTableDesk::handsDealtIn(std::int32_t id) const {
+    std::int64_t hands = 0;
+    if (const Tournament* t = find(id)) {
+        for (const auto& [roomId, table] : t->tables) {
+            hands += table->handsPlayed();
+        }
+    }
+    return hands;
 }
 
 int MultiTableDesk::tablesOf(std::int32_t id) const {

@@ -61,8 +61,12 @@ public:
     TournamentTable* tableOfRoom(std::uint32_t roomId);
     void stop();
 
-    // For tests: the tournament's state, its entrants' places (0 while in), its pool.
+    // For tests: the tournament's state, its entrants' places (0 while in), its pool, whether
+    // it is on a break, its blind level and the hands its tables have dealt.
     std::int32_t stateOfTournament(std::int32_t id) const;
+    bool onBreak(std::int32_t id) const;
+    int blindLevelOf(std::int32_t id) const;
+    std::int64_t handsDealtIn(std::int32_t id) const;
     std::vector<int> placesOf(std::int32_t id) const;
     std::int64_t poolBalanceOf(std::int32_t id) const;
     int tablesOf(std::int32_t id) const;
@@ -90,8 +94,14 @@ private:
     void cancel(Tournament& t);
     std::uint32_t openTable(Tournament& t);
     void seatEntrant(Tournament& t, Entrant& e, std::uint32_t roomId, std::int64_t chips);
-    void raiseBlindsLater(Tournament& t);
+    void raiseBlindsLater(Tournament& t, std::chrono::milliseconds after);
+    void callBreakLater(Tournament& t);
+    void callBreak(Tournament& t);
+    void beginBreakIfAllWait(Tournament& t);
+    void endBreak(Tournament& t);
+    void tellTables(Tournament& t, const std::string& notice, bool inBox = false);
     void balance(Tournament& t);
+    void balanceTables(Tournament& t);
     void placed(Tournament& t, std::uint32_t userId);
     void finish(Tournament& t);
     int playersLeft(const Tournament& t) const;

@@ -110,6 +110,11 @@ bool SitAndGoDesk::deals(const Room& room) const {
            games_.count(room.id()) != 0;
 }
 
+std::int64_t SitAndGoDesk::startingChipsOf(const Room& room) const {
+    const auto found = games_.find(room.id());
+    return found == games_.end() ? 0 : tournament::startingChipsOfLevel(found->second->level);
+}
+
 // --- before the start -----------------------------------------------------------------------
 
 void SitAndGoDesk::seated(Room& room, int seat) {
@@ -311,9 +316,10 @@ void SitAndGoDesk::raiseBlindsLater(Game& game) {
             return;
         }
         ++now->blindIndex;
-        now->table->setBigBlind(
-            2 * tournament::smallBlindAt(tournament::firstSmallBlindOfLevel(now->level),
-                                         now->blindIndex));
+        const std::int64_t small = tournament::smallBlindAt(
+            tournament::firstSmallBlindOfLevel(now->level), now->blindIndex);
+        now->table->setBigBlind(2 * small);
+        now->table->tellNotice(tournament::blindsUpNotice(small));
         raiseBlindsLater(*now);
     });
 }

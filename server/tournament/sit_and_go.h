@@ -44,6 +44,8 @@ public:
     void openTables();
 
     bool deals(const Room& room) const;
+    // The chips every player of the room's sit-and-go starts with.
+    std::int64_t startingChipsOf(const Room& room) const;
     void seated(Room& room, int seat);
     void leaving(Room& room, int seat, bool asked);
     void closed(std::uint32_t roomId);

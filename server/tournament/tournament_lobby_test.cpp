@@ -9,6 +9,8 @@
 #include <optional>
 
 #include "net/messages/game_kinds.h"
+#include "net/messages/lobby_messages.h"
+#include "net/messages/table_messages.h"
 #include "net/messages/tournament_messages.h"
 #include "server/testing/lobby_fixture.h"
 
@@ -156,6 +158,82 @@ TEST_F(TournamentLobbyTest, APlayerWhoseConnectionIsLostPlaysOnAndComesBack) {
     const auto back = nextOf<JoinRoomReply>(again, 400);
     ASSERT_TRUE(back) << "play did not seat him again";
     EXPECT_EQ(back->result, 0);
+}
+
+// The lobby of channel 3 hears of a new tournament as a list of one (an update would name a
+// tournament it does not list), and a list opens with the tournaments that take registrations.
+TEST_F(TournamentLobbyTest, ANewTournamentReachesTheLobbyAndTheOpenOneIsListedFirst) {
+    config_.tournaments.blindLevel = std::chrono::minutes(10);  // the first one runs on
+    addAccount("ann01", "Ann", kPassword);
+    startServer();
+    const testing::TestPlayer ann = logOn("ann01");
+    enterLobby(ann, 6, kChannelTournament);
+    ann.send(TournamentListRequest{kChannelTournament}.packet());
+    const auto first = nextOf<TournamentList>(ann);
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->tournaments.size(), 1u);
+    const std::int32_t firstId = first->tournaments[0].tournamentId;
+
+    // The first one starts, and the schedule announces the next.
+    const auto pushed = nextOf<TournamentList>(ann, 400);
+    ASSERT_TRUE(pushed) << "the new tournament was not pushed to the lobby";
+    ASSERT_EQ(pushed->tournaments.size(), 1u);
+    EXPECT_NE(pushed->tournaments[0].tournamentId, firstId);
+    EXPECT_EQ(pushed->tournaments[0].state, kTournamentRegistering);
+
+    ann.send(TournamentListRequest{kChannelTournament}.packet());
+    const auto both = nextOf<TournamentList>(ann);
+    ASSERT_TRUE(both);
+    ASSERT_EQ(both->tournaments.size(), 2u);
+    EXPECT_EQ(both->tournaments[0].tournamentId, pushed->tournaments[0].tournamentId)
+        << "the open tournament first";
+    EXPECT_EQ(both->tournaments[1].tournamentId, firstId);
+    EXPECT_EQ(both->tournaments[1].state, kTournamentRunning);
+}
+
+// A sit-and-go seat shows the chips its player will start with, at the table and in the
+// lobby, not his balance: that is nobody else's business.
+TEST_F(TournamentLobbyTest, ASitAndGoSeatShowsTheStartingChipsNotTheBalance) {
+    config_.tournaments.sitAndGo = true;
+    config_.tournaments.sitAndGoBotWait = std::chrono::minutes(10);  // he waits alone
+    addAccount("ann01", "Ann", kPassword);
+    addAccount("bob01", "Bob", kPassword);
+    setBalance(userIdOf("ann01"), BalanceKind::Money, 7'654'321);
+    startServer();
+    const testing::TestPlayer bob = logOn("bob01");
+    enterLobby(bob, 6, kChannelSitAndGo);
+    const testing::TestPlayer ann = logOn("ann01");
+    const testing::LobbyEntry lobby = enterLobby(ann, 6, kChannelSitAndGo);
+    ASSERT_EQ(lobby.rooms.size(), 4u) << "one open table per level";
+    const LobbyRoomRecord* level0 = nullptr;
+    for (const LobbyRoomRecord& room : lobby.rooms) {
+        if (room.enterMoney == 55'000) {
+            level0 = &room;
+        }
+    }
+    ASSERT_NE(level0, nullptr);
+
+    ann.send(JoinRoomRequest{level0->roomId}.packet());
+    const auto join = nextOf<JoinRoomReply>(ann);
+    ASSERT_TRUE(join);
+    ASSERT_EQ(join->result, 0);
+    const auto users = nextOf<RoomUserList>(ann);
+    ASSERT_TRUE(users);
+    ASSERT_EQ(users->users.size(), 1u);
+    EXPECT_EQ(users->users[0].money, 2'500'000) << "the level's starting chips";
+
+    const auto detail = nextOf<RoomDetail>(bob);
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->roomId, level0->roomId);
+    bool seen = false;
+    for (const RoomDetailSeat& seat : detail->seats) {
+        if (seat.userId == ann.userId) {
+            seen = true;
+            EXPECT_EQ(seat.money, 2'500'000);
+        }
+    }
+    EXPECT_TRUE(seen) << "Ann's seat in the lobby's news";
+    EXPECT_EQ(moneyOf(ann.userId), 7'654'321 - 55'000) << "her entry is paid all the same";
 }
 
 }  // namespace

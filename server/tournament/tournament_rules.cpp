@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <numeric>
 
+#include "rules/money_text.h"
 #include "rules/stake_tables.h"
 
 namespace pelora::server::tournament {
@@ -78,6 +79,20 @@ std::vector<std::int64_t> payouts(std::int64_t pool, int entrants) {
     }
     prizes[0] += pool - std::accumulate(prizes.begin(), prizes.end(), std::int64_t{0});
     return prizes;
+}
+
+std::string blindsUpNotice(std::int64_t smallBlind) {
+    return "Blinds up: " + toStringWithComma(smallBlind) + " / " +
+           toStringWithComma(2 * smallBlind);
+}
+
+std::string breakNotice(std::chrono::milliseconds length) {
+    const auto seconds =
+        std::max<std::int64_t>(1, std::chrono::duration_cast<std::chrono::seconds>(length).count());
+    if (seconds % 60 == 0) {
+        return "Break: play resumes in " + std::to_string(seconds / 60) + " min";
+    }
+    return "Break: play resumes in " + std::to_string(seconds) + " s";
 }
 
 }  // namespace pelora::server::tournament

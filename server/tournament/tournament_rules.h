@@ -2,7 +2,9 @@
 // The tournaments' rules as pure functions: buy-ins, fees, starting chips, the blind levels and
 // the payouts by place. See "Tournaments" in README.md.
 
+#include <chrono>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace pelora::server::tournament {
@@ -22,5 +24,10 @@ std::int64_t firstSmallBlindOfLevel(int level);
 // The prize of each paid place (index 0 the winner) out of `pool` for `entrants`; the parts
 // sum to the pool exactly (the odd chips go to the winner).
 std::vector<std::int64_t> payouts(std::int64_t pool, int entrants);
+
+// The notices the tables get: "Blinds up: 50,000 / 100,000" and "Break: play resumes in 5 min"
+// (whole minutes) or "... in 20 s".
+std::string blindsUpNotice(std::int64_t smallBlind);
+std::string breakNotice(std::chrono::milliseconds length);
 
 }  // namespace pelora::server::tournament

@@ -46,6 +46,11 @@ bool TournamentService::deals(const Room& room) const {
     return sitAndGo_.deals(room) || multiTable_.deals(room);
 }
 
+// A sit-and-go seat shows the chips he will play with, not his balance.
+std::int64_t TournamentService::stackOnJoin(const Room& room, std::int64_t balance) const {
+    return sitAndGo_.deals(room) ? sitAndGo_.startingChipsOf(room) : balance;
+}
+
 void TournamentService::seated(Room& room, int seat) {
     if (sitAndGo_.deals(room)) {
         sitAndGo_.seated(room, seat);

@@ -33,6 +33,7 @@ public:
     static std::span<const ServiceRoute<TournamentService>> routes();
 
     bool deals(const Room& room) const override;
+    std::int64_t stackOnJoin(const Room& room, std::int64_t balance) const override;
     void seated(Room& room, int seat) override;
     void leaving(Room& room, int seat, bool asked) override;
     void closed(std::uint32_t roomId) override;

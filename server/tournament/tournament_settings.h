@@ -44,6 +44,11 @@ struct TournamentSettings {
     int botsPerTournament = 12;
     // Most entrants of a scheduled tournament.
     int mostPlayers = 90;
+    // A scheduled tournament breaks for `breakSeconds` after every `breakEvery` of play: each
+    // table finishes its hand and waits, the break begins when the last one is waiting, and
+    // the blind clock stands still until play resumes. 0 in either: no breaks.
+    std::chrono::milliseconds breakEvery{std::chrono::minutes(60)};
+    std::chrono::milliseconds breakSeconds{std::chrono::minutes(5)};
     // A finished or cancelled tournament stays in the list this long.
     std::chrono::milliseconds keepFinished{std::chrono::minutes(10)};
 };

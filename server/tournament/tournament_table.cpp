@@ -3,9 +3,12 @@
 #include <boost/asio/post.hpp>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "engine/base/log.h"
 #include "net/messages/holdem_messages.h"
+#include "net/messages/logon_messages.h"
+#include "server/room/holdem_seat_cast.h"
 
 namespace pelora::server {
 
@@ -90,14 +93,43 @@ void TournamentTable::setBigBlind(std::int64_t bigBlind) {
     }
     bigBlind_ = bigBlind;
     game_.setBigBlind(bigBlind);
-    const CPacket stake = HoldemRoomStake{.stake = bigBlind}.packet();
-    if (Room* room = seats_.findRoom(roomId_)) {
-        for (int seat = 0; seat < game_.seatCount(); ++seat) {
-            if (dealtUser_[static_cast<std::size_t>(seat)] != 0 &&
-                !bots_[static_cast<std::size_t>(seat)]) {
-                seats_.sendToSeat(*room, seat, stake);
-            }
+    tell(HoldemRoomStake{.stake = bigBlind}.packet());
+}
+
+void TournamentTable::tell(const CPacket& packet) {
+    Room* room = seats_.findRoom(roomId_);
+    if (room == nullptr || stopped_) {
+        return;
+    }
+    for (int seat = 0; seat < game_.seatCount(); ++seat) {
+        const auto index = static_cast<std::size_t>(seat);
+        if (dealtUser_[index] != 0 && !bots_[index]) {
+            seats_.sendToSeat(*room, seat, packet);
         }
+    }
+}
+
+void TournamentTable::tellNotice(const std::string& text, bool inBox) {
+    // Chat kind 3: a notice, a yellow line of its own in the chat box; kind 4 also opens a
+    // message box with it.
+    constexpr std::uint8_t kChatNotice = 3;
+    constexpr std::uint8_t kChatNoticeBox = 4;
+    tell(ChatLine{inBox ? kChatNoticeBox : kChatNotice, text, ""}.packet());
+}
+
+void TournamentTable::hold() {
+    held_ = true;
+    if (game_.phase() == holdem::TablePhase::Starting && armed_) {
+        // The next hand's timer is kept, not run: resume() runs it.
+        heldTimer_ = armed_;
+        timer_.cancel();
+    }
+}
+
+void TournamentTable::resume() {
+    held_ = false;
+    if (const auto timer = std::exchange(heldTimer_, std::nullopt); timer && !stopped_) {
+        arm(*timer);
     }
 }
 
@@ -186,29 +218,8 @@ void TournamentTable::feed(const holdem::Event& event) {
 }
 
 void TournamentTable::deliver(const games::Outbox& out) {
-    for (const auto& [to, packet] : out.messages) {
-        if (Room* room = seats_.findRoom(roomId_)) {
-            for (int seat = 0; seat < game_.seatCount(); ++seat) {
-                const auto index = static_cast<std::size_t>(seat);
-                if (to.has(seat) && dealtUser_[index] != 0 && !bots_[index]) {
-                    seats_.sendToSeat(*room, seat, packet);
-                }
-            }
-        }
-        botsHear(to, packet);
-    }
-}
-
-void TournamentTable::botsHear(games::SeatSet to, const CPacket& packet) {
-    for (int seat = 0; seat < game_.seatCount(); ++seat) {
-        auto& bot = bots_[static_cast<std::size_t>(seat)];
-        if (!bot || !to.has(seat)) {
-            continue;
-        }
-        if (const auto reply = bot->onMessage(packet, random_)) {
-            botActsLater(seat, *reply);
-        }
-    }
+    castToSeats(out, game_.seatCount(), roomId_, seats_, dealtUser_, bots_, random_,
+                [this](int seat, const bots::BotReply& reply) { botActsLater(seat, reply); });
 }
 
 void TournamentTable::botActsLater(int seat, const bots::BotReply& reply) {
@@ -232,6 +243,14 @@ void TournamentTable::botActsLater(int seat, const bots::BotReply& reply) {
 }
 
 void TournamentTable::arm(games::TimerRequest request) {
+    armed_ = request;
+    if (held_ && game_.phase() == holdem::TablePhase::Starting) {
+        // The next hand waits for the end of the break. A timer the engine no longer expects
+        // (its token is not the latest) is ignored by it when it runs.
+        heldTimer_ = request;
+        timer_.cancel();
+        return;
+    }
     std::weak_ptr<bool> alive = alive_;
     timer_.expires_after(request.after);
     timer_.async_wait([this, alive, token = request.token](boost::system::error_code ec) {

@@ -57,6 +57,16 @@ public:
     void setBigBlind(std::int64_t bigBlind);
     // Frees the seat between hands and returns its chips (a move to another table).
     std::optional<std::int64_t> takeOut(std::uint32_t userId);
+    // A break: the hand under way is played out, then the next one waits for resume().
+    void hold();
+    void resume();
+    // Held, and no hand running (a stopped table deals nothing more: it waits too).
+    bool waiting() const { return stopped_ || (held_ && betweenHands()); }
+    // Every person seated at the table gets the packet.
+    void tell(const CPacket& packet);
+    // ... or the tournament's notice: a chat notice line, and with `inBox` a message box too
+    // (for what the player must not miss while the chat box is closed).
+    void tellNotice(const std::string& text, bool inBox = false);
     // No hand is running.
     bool betweenHands() const;
     // Seats dealt in with chips.
@@ -71,7 +81,6 @@ public:
 private:
     void feed(const holdem::Event& event);
     void deliver(const games::Outbox& out);
-    void botsHear(games::SeatSet to, const CPacket& packet);
     void botActsLater(int seat, const bots::BotReply& reply);
     void arm(games::TimerRequest timer);
     void knockOutBroke();
@@ -91,6 +100,10 @@ private:
     std::array<std::optional<bots::HoldemBot>, kHoldemSeatCount> bots_;
     std::array<bool, kHoldemSeatCount> takenOut_{};
     std::int64_t bigBlind_ = 0;
+    // The engine's latest timer, and the next hand's while the table is held.
+    std::optional<games::TimerRequest> armed_;
+    std::optional<games::TimerRequest> heldTimer_;
+    bool held_ = false;
     int depth_ = 0;
     bool stopped_ = false;
     // Set while the table lives: the timers' handlers check it before touching the table.

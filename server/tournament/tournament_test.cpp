@@ -151,6 +151,14 @@ TEST(TournamentRulesTest, BlindsRiseAndNeverOverflow) {
     EXPECT_EQ(tournament::buyInOfLevel(4), 0);
 }
 
+TEST(TournamentRulesTest, NoticesNameTheBlindsAndTheBreak) {
+    EXPECT_EQ(tournament::blindsUpNotice(50'000), "Blinds up: 50,000 / 100,000");
+    EXPECT_EQ(tournament::breakNotice(std::chrono::minutes(5)), "Break: play resumes in 5 min");
+    EXPECT_EQ(tournament::breakNotice(std::chrono::seconds(90)), "Break: play resumes in 90 s");
+    EXPECT_EQ(tournament::breakNotice(std::chrono::milliseconds(300)),
+              "Break: play resumes in 1 s");
+}
+
 TEST_F(TournamentTest, ABotSitAndGoPaysOutEveryBuyIn) {
     start(7);
     const std::int64_t houseBefore = house();
@@ -188,6 +196,48 @@ TEST_F(TournamentTest, AScheduledTournamentBalancesItsTablesAndPaysByPlace) {
     EXPECT_EQ(sums.at("tournament buy-in"), 20 * 50'000);
     EXPECT_EQ(sums.at("tournament prize"), 20 * 50'000);
     EXPECT_EQ(house(), houseBefore);
+}
+
+TEST_F(TournamentTest, ABreakHoldsEveryTableAndStopsTheBlindClock) {
+    settings_.botsPerTournament = 20;  // three tables
+    settings_.breakEvery = 40ms;
+    settings_.breakSeconds = 300ms;
+    // Without the pause the break would outlast two levels.
+    settings_.blindLevel = 120ms;
+    start(5);
+    const std::uint32_t ann = addPlayer("ann", 1'000'000);
+    auto& desk = service_->multiTable();
+    const std::int32_t id = desk.announce(5ms);
+    // Ann is in no lobby: she plays as away, her turns time out.
+    ASSERT_TRUE(desk.act(ann, 0, "ann", id).registered);
+
+    ASSERT_TRUE(runUntil([&] { return desk.onBreak(id); }));
+    const auto began = std::chrono::steady_clock::now();
+    const std::int64_t handsAtBreak = desk.handsDealtIn(id);
+    const int levelAtBreak = desk.blindLevelOf(id);
+    EXPECT_GT(handsAtBreak, 0);
+    // One break is enough for this test.
+    config_.tournaments.breakEvery = 0ms;
+    while (desk.onBreak(id)) {
+        io_.run_one_for(10ms);
+        ASSERT_EQ(desk.handsDealtIn(id), handsAtBreak) << "a table dealt during the break";
+        ASSERT_EQ(desk.blindLevelOf(id), levelAtBreak) << "the blinds rose during the break";
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - began, 290ms);
+
+    // Play resumes at the tables, the blinds rise again, and the tournament plays out.
+    ASSERT_TRUE(runUntil([&] { return desk.handsDealtIn(id) > handsAtBreak; }));
+    ASSERT_TRUE(runUntil([&] { return desk.blindLevelOf(id) > levelAtBreak; }));
+    ASSERT_TRUE(runUntil([&] { return desk.stateOfTournament(id) == kTournamentFinished; }));
+    std::vector<int> places = desk.placesOf(id);
+    std::sort(places.begin(), places.end());
+    std::vector<int> expected(21);
+    std::iota(expected.begin(), expected.end(), 1);
+    EXPECT_EQ(places, expected);
+    const auto sums = sumsByReason();
+    EXPECT_EQ(sums.at("tournament buy-in"), 21 * 50'000);
+    EXPECT_EQ(sums.at("tournament prize"), 21 * 50'000);
+    EXPECT_EQ(sums.at("tournament fee"), 5'000);
 }
 
 TEST_F(TournamentTest, PlayersRegisterWithdrawAndAreRefundedWhenTooFewCome) {
