@@ -543,10 +543,19 @@ void LobbyService::sendToLobby(const LobbyKey& lobby, const CPacket& packet) {
     }
     // A send may close a session whose queue is full, which ends up in forget(): walk a copy.
     const std::vector<std::uint64_t> ids(found->second.begin(), found->second.end());
-    for (const std::uint64_t id : ids) {
+    sendToEach(ids, packet);
+}
+
+// The message is framed once and its bytes shared by every recipient's queue.
+void LobbyService::sendToEach(const std::vector<std::uint64_t>& sessionIds, const CPacket& packet) {
+    if (sessionIds.empty()) {
+        return;
+    }
+    const SharedFrame frame = shareFrame(packet, config_.scrambler);
+    for (const std::uint64_t id : sessionIds) {
         const auto presence = presence_.find(id);
         if (presence != presence_.end()) {
-            send(*presence->second.session, packet);
+            reply(*presence->second.session, packet, frame, counters_);
         }
     }
 }
@@ -619,12 +628,7 @@ void LobbyService::sendToTable(const Room& room, const CPacket& packet,
             ids.push_back(seat->sessionId);
         }
     }
-    for (const std::uint64_t id : ids) {
-        const auto presence = presence_.find(id);
-        if (presence != presence_.end()) {
-            send(*presence->second.session, packet);
-        }
-    }
+    sendToEach(ids, packet);
 }
 
 void LobbyService::sendToEveryone(const CPacket& packet) {
@@ -634,12 +638,7 @@ void LobbyService::sendToEveryone(const CPacket& packet) {
             ids.push_back(id);
         }
     }
-    for (const std::uint64_t id : ids) {
-        const auto presence = presence_.find(id);
-        if (presence != presence_.end()) {
-            send(*presence->second.session, packet);
-        }
-    }
+    sendToEach(ids, packet);
 }
 
 // --- demo tables ----------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/base/log_throttle.h"
 #include "net/messages/lobby_messages.h"
@@ -108,6 +109,8 @@ private:
     // The room's news after a seat was freed: its seats, or its end when nobody is left.
     void tellLobbySeatFreed(Room& room);
     void sendToLobby(const LobbyKey& lobby, const CPacket& packet);
+    // Sessions that a send closes (a full queue) are forgotten on the way: pass a copy.
+    void sendToEach(const std::vector<std::uint64_t>& sessionIds, const CPacket& packet);
     // The room's news to its lobby, while the lobby lists it.
     void tellLobbyOf(const Room& room, const CPacket& packet);
     void sendToTable(const Room& room, const CPacket& packet, std::uint64_t exceptSession = 0);

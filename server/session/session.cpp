@@ -208,13 +208,32 @@ void Session::send(const CPacket& packet) {
         close("reply too large");
         return;
     }
+    enqueue(std::move(frame), nullptr);
+}
+
+void Session::send(const CPacket& packet, const SharedFrame& frame) {
+    if (closed_) {
+        return;
+    }
+    if (!frame.bytes || !sameKey(frame.key, key_)) {
+        send(packet);
+        return;
+    }
+    traceWire(WireDirection::kSent, packet);
+    enqueue({}, frame.bytes);
+}
+
+void Session::enqueue(std::vector<std::uint8_t> own,
+                      std::shared_ptr<const std::vector<std::uint8_t>> shared) {
+    QueuedFrame queued{std::move(own), std::move(shared)};
+    const std::size_t size = queued.bytes().size();
     if (sendQueue_.size() + 1 > limits_.maxQueuedFrames ||
-        queuedBytes_ + frame.size() > limits_.maxQueuedBytes) {
+        queuedBytes_ + size > limits_.maxQueuedBytes) {
         closeForFault("send queue full");
         return;
     }
-    queuedBytes_ += frame.size();
-    sendQueue_.push_back(std::move(frame));
+    queuedBytes_ += size;
+    sendQueue_.push_back(std::move(queued));
     writeNext();
 }
 
@@ -236,8 +255,9 @@ void Session::writeNext() {
     buffers.reserve(count);
     std::size_t bytes = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        buffers.emplace_back(asio::buffer(sendQueue_[i]));
-        bytes += sendQueue_[i].size();
+        const auto& frame = sendQueue_[i].bytes();
+        buffers.emplace_back(asio::buffer(frame));
+        bytes += frame.size();
     }
     writing_ = true;
     asio::async_write(

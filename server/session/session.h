@@ -17,6 +17,7 @@
 #include "net/frame.h"
 #include "server/core/clock.h"
 #include "server/session/session_state.h"
+#include "server/session/shared_frame.h"
 
 namespace pelora::server {
 
@@ -83,6 +84,10 @@ public:
     // Frames and queues a message. A message too large for a frame, or a queue over its
     // limits, closes the session: a peer that does not read cannot hold our memory.
     void send(const CPacket& packet);
+    // The same message, framed once for many sessions: `frame` is `packet` framed with the
+    // server's key, and its bytes are queued as they are. A session of another key frames
+    // `packet` itself.
+    void send(const CPacket& packet, const SharedFrame& frame);
     // Stops reading, lets what is queued go out, then closes.
     void closeAfterFlush(const char* reason);
     void close(const char* reason);
@@ -111,6 +116,8 @@ private:
     void onRead(std::size_t bytes);
     void dispatchFrames();
     void writeNext();
+    void enqueue(std::vector<std::uint8_t> own,
+                 std::shared_ptr<const std::vector<std::uint8_t>> shared);
     void closeForFault(const char* reason);
     void notePhase(TimePoint now);
     void notePartialFrame(TimePoint now, bool framesTaken);
@@ -128,7 +135,13 @@ private:
     std::string peer_;
     FrameDecoder decoder_;
     std::array<std::uint8_t, 4096> readBuffer_{};
-    std::deque<std::vector<std::uint8_t>> sendQueue_;
+    // A frame of this session alone, or one shared with other sessions (never changed).
+    struct QueuedFrame {
+        std::vector<std::uint8_t> own;
+        std::shared_ptr<const std::vector<std::uint8_t>> shared;
+        const std::vector<std::uint8_t>& bytes() const { return shared ? *shared : own; }
+    };
+    std::deque<QueuedFrame> sendQueue_;
     std::size_t queuedBytes_ = 0;
     bool writing_ = false;
     bool closing_ = false;
