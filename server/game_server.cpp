@@ -70,6 +70,9 @@ GameServer::GameServer(ServerConfig config, std::unique_ptr<AccountStore> store,
     tournaments_.connect(lobby_);
     logon_.setLogonEndedHandler([this](Session& session) { lobby_.forget(session); });
     lobby_.seedDemoTables();
+    // One commit per turn of the loop for every movement of the turn; the sessions wait for it
+    // before they write (readyToSend), and it runs by itself at the end of a quiet turn.
+    store_->batch().enable([this] { asio::post(io_, [this] { commitTurn(); }); });
 
     const asio::ip::tcp::endpoint endpoint(asio::ip::make_address(config_.bindAddress),
                                            config_.port);
@@ -86,6 +89,32 @@ GameServer::GameServer(ServerConfig config, std::unique_ptr<AccountStore> store,
 GameServer::~GameServer() {
     // Sessions call back into this object when they close; close them while it is whole.
     closeEverything();
+    // The services go before the store: what they write on the way commits on its own.
+    commitTurn();
+    store_->batch().enable({});
+}
+
+bool GameServer::readyToSend() {
+    return commitTurn();
+}
+
+bool GameServer::commitTurn() {
+    if (storeFailed_) {
+        return false;
+    }
+    try {
+        store_->batch().commit();
+        return true;
+    } catch (const StoreError& e) {
+        // The turn's movements are gone with its transaction and the tables' state has moved
+        // past them: nothing of the turn was sent, and the server stops rather than go on
+        // from a state the database does not hold.
+        engine::log("pelora-server: the turn's movements could not be committed (%s); stopping",
+                    e.what());
+        storeFailed_ = true;
+        closeEverything();
+        return false;
+    }
 }
 
 void GameServer::run() {
@@ -116,6 +145,9 @@ void GameServer::stopOnTerminationSignals() {
 }
 
 void GameServer::closeEverything() {
+    if (!stopping_ && !storeFailed_) {
+        commitTurn();
+    }
     stopping_ = true;
     boost::system::error_code ignored;
     acceptor_.close(ignored);

@@ -62,6 +62,9 @@ public:
     // for TCP's handshakes. Takes the descriptor over.
     void serveLocalConnection(int descriptor);
     void stop();
+    // True when a turn's movements could not be committed: the server stopped without
+    // reporting them, and exits with a failure.
+    bool storeFailed() const { return storeFailed_; }
     // SIGINT and SIGTERM stop the server (for the command line).
     void stopOnTerminationSignals();
 
@@ -79,6 +82,9 @@ private:
     void dripJackpots();
     void onMessage(Session& session, CPacket& packet) override;
     void onClosed(Session& session) override;
+    bool readyToSend() override;
+    // Commits the turn's movements; on failure stops the server and returns false.
+    bool commitTurn();
     void closeEverything();
 
     ServerConfig config_;
@@ -96,6 +102,7 @@ private:
     std::unordered_map<std::uint64_t, std::shared_ptr<Session>> sessions_;
     std::unordered_map<std::string, std::size_t> connectionsPerAddress_;
     bool stopping_ = false;
+    bool storeFailed_ = false;
     // Failed accepts: the current wait before the next try, and the failures not yet logged.
     std::chrono::milliseconds acceptRetryDelay_{0};
     std::uint64_t acceptErrorsUnlogged_ = 0;

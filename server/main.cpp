@@ -206,6 +206,9 @@ int runServe(const server::ServeCommand& command) {
         }
         gameServer.stopOnTerminationSignals();
         gameServer.run();
+        if (gameServer.storeFailed()) {
+            return kExitFailure;
+        }
     } catch (const server::StoreError& e) {
         std::fprintf(stderr, "pelora-server: %s\n", e.what());
         return kExitFailure;

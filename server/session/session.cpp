@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <boost/asio/buffer.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 
 #include "engine/base/log.h"
@@ -234,7 +235,21 @@ void Session::enqueue(std::vector<std::uint8_t> own,
     }
     queuedBytes_ += size;
     sendQueue_.push_back(std::move(queued));
-    writeNext();
+    writeAtTurnEnd();
+}
+
+// The write starts once the handlers already due have run, so everything this turn queues
+// for the peer (a bet's news and the next turn's, a lobby's burst) leaves in one system call,
+// after the turn's movements are committed.
+void Session::writeAtTurnEnd() {
+    if (writing_ || writeScheduled_ || closed_) {
+        return;
+    }
+    writeScheduled_ = true;
+    asio::post(socket_.get_executor(), [self = shared_from_this()] {
+        self->writeScheduled_ = false;
+        self->writeNext();
+    });
 }
 
 // Everything queued goes out in one write (up to a bound), so a burst of news costs one system
@@ -247,6 +262,9 @@ void Session::writeNext() {
         if (closing_) {
             close(closeReason_);
         }
+        return;
+    }
+    if (!owner_.readyToSend() || closed_) {
         return;
     }
     constexpr std::size_t kMaxFramesPerWrite = 64;

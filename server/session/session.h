@@ -34,6 +34,10 @@ public:
     // closes.
     virtual void onMessage(Session& session, CPacket& packet) = 0;
     virtual void onClosed(Session& session) = 0;
+    // Called before any byte goes to the peer: what was written to the store in this turn is
+    // made durable first, so no peer hears of a movement a crash could take back. False when
+    // it cannot be (the server is stopping): nothing is written.
+    virtual bool readyToSend() { return true; }
 };
 
 struct SessionLimits {
@@ -116,6 +120,7 @@ private:
     void onRead(std::size_t bytes);
     void dispatchFrames();
     void writeNext();
+    void writeAtTurnEnd();
     void enqueue(std::vector<std::uint8_t> own,
                  std::shared_ptr<const std::vector<std::uint8_t>> shared);
     void closeForFault(const char* reason);
@@ -144,6 +149,7 @@ private:
     std::deque<QueuedFrame> sendQueue_;
     std::size_t queuedBytes_ = 0;
     bool writing_ = false;
+    bool writeScheduled_ = false;
     bool closing_ = false;
     bool closed_ = false;
     bool faulted_ = false;
