@@ -56,13 +56,20 @@ TEST(LatencyHistogram, PercentilesComeFromTheCounts) {
     EXPECT_EQ(histogram.percentile(1.0), 1000);
 
     LatencyHistogram slow;
-    slow.add(5'000'000);
-    slow.add(-3);  // a clock step back counts as no time
+    slow.add(5'000'400);  // beyond the exact range: to the millisecond
+    slow.add(-3);         // a clock step back counts as no time
     histogram.merge(slow);
     EXPECT_EQ(histogram.count(), 1002u);
-    EXPECT_EQ(histogram.percentile(1.0), LatencyHistogram::kExactMicros + 1);
+    EXPECT_EQ(histogram.percentile(1.0), 5'000'000);
     EXPECT_EQ(histogram.percentile(0.0), 0);
-    EXPECT_EQ(histogram.max(), 5'000'000);
+    EXPECT_EQ(histogram.max(), 5'000'400);
+
+    // A tail beyond a minute is its largest sample, not a cap.
+    LatencyHistogram stalled;
+    stalled.add(250'000);
+    stalled.add(90'000'000);
+    EXPECT_EQ(stalled.percentile(0.5), 250'000);
+    EXPECT_EQ(stalled.percentile(1.0), 90'000'000);
 }
 
 TEST(HoldemPlay, ChecksWhenNothingIsOwedAndCallsWhatIs) {
