@@ -73,6 +73,9 @@ GameServer::GameServer(ServerConfig config, std::unique_ptr<AccountStore> store,
     // One commit per turn of the loop for every movement of the turn; the sessions wait for it
     // before they write (readyToSend), and it runs by itself at the end of a quiet turn.
     store_->batch().enable([this] { asio::post(io_, [this] { commitTurn(); }); });
+    if (config_.sendThreads > 0) {
+        sendThreads_ = std::make_unique<SendThreads>(config_.sendThreads);
+    }
 
     const asio::ip::tcp::endpoint endpoint(asio::ip::make_address(config_.bindAddress),
                                            config_.port);
@@ -92,6 +95,11 @@ GameServer::~GameServer() {
     // The services go before the store: what they write on the way commits on its own.
     commitTurn();
     store_->batch().enable({});
+    // The writes handed over end (the sockets are closed), and their completions come back
+    // here to let their sessions go.
+    sendThreads_.reset();
+    io_.restart();
+    io_.poll();
 }
 
 bool GameServer::readyToSend() {
@@ -256,6 +264,9 @@ void GameServer::onAccepted(asio::ip::tcp::socket socket) {
     SessionOwner& owner = *this;
     auto session = std::make_shared<Session>(std::move(socket), owner, id, config_.scrambler,
                                              config_.sessionLimits, clock_);
+    if (sendThreads_) {
+        session->useSendThread(sendThreads_->contextFor(id));
+    }
     sessions_.emplace(id, session);
     ++connectionsPerAddress_[address];
     counters_.sessionsAccepted.fetch_add(1, std::memory_order_relaxed);

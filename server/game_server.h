@@ -34,6 +34,7 @@
 #include "server/server_counters.h"
 #include "server/session/router.h"
 #include "server/session/session.h"
+#include "server/session/send_threads.h"
 #include "server/store/account_store.h"
 #include "server/tournament/tournament_service.h"
 
@@ -100,6 +101,7 @@ private:
     std::uint16_t port_ = 0;
     std::uint64_t nextSessionId_ = 1;
     std::unordered_map<std::uint64_t, std::shared_ptr<Session>> sessions_;
+    std::unique_ptr<SendThreads> sendThreads_;
     std::unordered_map<std::string, std::size_t> connectionsPerAddress_;
     bool stopping_ = false;
     bool storeFailed_ = false;

@@ -72,6 +72,16 @@ void Session::start() {
     readMore();
 }
 
+void Session::useSendThread(asio::io_context& sendThread) {
+    boost::system::error_code ec;
+    const auto local = socket_.local_endpoint(ec);
+    if (ec) {
+        return;
+    }
+    writer_ = std::make_shared<SocketWriter>(sendThread, local.protocol(), socket_.native_handle());
+    sendThread_ = &sendThread;
+}
+
 void Session::readMore() {
     if (closing_ || closed_) {
         return;
@@ -269,31 +279,72 @@ void Session::writeNext() {
     }
     constexpr std::size_t kMaxFramesPerWrite = 64;
     const std::size_t count = std::min(sendQueue_.size(), kMaxFramesPerWrite);
-    std::vector<asio::const_buffer> buffers;
-    buffers.reserve(count);
     std::size_t bytes = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        const auto& frame = sendQueue_[i].bytes();
-        buffers.emplace_back(asio::buffer(frame));
-        bytes += frame.size();
+        bytes += sendQueue_[i].bytes().size();
     }
     writing_ = true;
-    asio::async_write(
-        socket_, buffers,
-        [self = shared_from_this(), count, bytes](boost::system::error_code ec, std::size_t) {
-            self->writing_ = false;
-            if (self->closed_) {
-                return;
-            }
-            if (ec) {
-                self->close("write failed");
-                return;
-            }
-            self->queuedBytes_ -= bytes;
-            self->sendQueue_.erase(self->sendQueue_.begin(),
-                                   self->sendQueue_.begin() + static_cast<std::ptrdiff_t>(count));
-            self->writeNext();
-        });
+    if (writer_) {
+        writeOnSendThread(count, bytes);
+        return;
+    }
+    std::vector<asio::const_buffer> buffers;
+    buffers.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        buffers.emplace_back(asio::buffer(sendQueue_[i].bytes()));
+    }
+    asio::async_write(socket_, buffers,
+                      [self = shared_from_this(), count, bytes](boost::system::error_code ec,
+                                                               std::size_t) {
+                          self->onWritten(ec, count, bytes);
+                      });
+}
+
+// The frames become shared, immutable bytes the send thread holds until the kernel has them;
+// the queue and its counts stay this thread's alone, settled when the completion comes back.
+void Session::writeOnSendThread(std::size_t count, std::size_t bytes) {
+    std::vector<std::shared_ptr<const std::vector<std::uint8_t>>> frames;
+    frames.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        QueuedFrame& queued = sendQueue_[i];
+        if (!queued.shared) {
+            queued.shared = std::make_shared<const std::vector<std::uint8_t>>(std::move(queued.own));
+            queued.own = {};
+        }
+        frames.push_back(queued.shared);
+    }
+    keptWhileWriting_ = shared_from_this();
+    asio::post(*sendThread_, [writer = writer_, frames = std::move(frames), session = this,
+                              home = socket_.get_executor(), count, bytes]() mutable {
+        std::vector<asio::const_buffer> buffers;
+        buffers.reserve(frames.size());
+        for (const auto& frame : frames) {
+            buffers.emplace_back(asio::buffer(*frame));
+        }
+        asio::async_write(writer->socket(), buffers,
+                          [frames = std::move(frames), session, home, count, bytes](
+                              boost::system::error_code ec, std::size_t) {
+                              asio::post(home, [session, ec, count, bytes] {
+                                  session->onWritten(ec, count, bytes);
+                              });
+                          });
+    });
+}
+
+void Session::onWritten(const boost::system::error_code& ec, std::size_t count,
+                        std::size_t bytes) {
+    const std::shared_ptr<Session> kept = std::move(keptWhileWriting_);
+    writing_ = false;
+    if (closed_) {
+        return;
+    }
+    if (ec) {
+        close("write failed");
+        return;
+    }
+    queuedBytes_ -= bytes;
+    sendQueue_.erase(sendQueue_.begin(), sendQueue_.begin() + static_cast<std::ptrdiff_t>(count));
+    writeNext();
 }
 
 void Session::closeAfterFlush(const char* reason) {
@@ -320,7 +371,23 @@ void Session::close(const char* reason) {
     closing_ = true;
     boost::system::error_code ignored;
     socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
-    socket_.close(ignored);
+    if (writer_) {
+        // The send thread lets the descriptor go first (ending a write in flight); then it is
+        // closed here, so its number is never reused under that thread.
+        socket_.cancel(ignored);
+        keptUntilReleased_ = shared_from_this();
+        asio::post(*sendThread_, [writer = std::move(writer_), session = this,
+                                  home = socket_.get_executor()]() mutable {
+            writer.reset();
+            asio::post(home, [session] {
+                const std::shared_ptr<Session> kept = std::move(session->keptUntilReleased_);
+                boost::system::error_code closing;
+                session->socket_.close(closing);
+            });
+        });
+    } else {
+        socket_.close(ignored);
+    }
     reportSuppressedLogs();
     engine::log("session %llu: closed (%s)", static_cast<unsigned long long>(id_), reason);
     owner_.onClosed(*this);

@@ -18,6 +18,7 @@
 #include "server/core/clock.h"
 #include "server/session/session_state.h"
 #include "server/session/shared_frame.h"
+#include "server/session/socket_writer.h"
 
 namespace pelora::server {
 
@@ -84,6 +85,9 @@ public:
             const Clock& clock = systemClock());
 
     void start();
+    // From now on the bytes go to the kernel on a thread of `sendThread` (a send thread's
+    // context); before start(). Without it they go on the session's own thread.
+    void useSendThread(boost::asio::io_context& sendThread);
 
     // Frames and queues a message. A message too large for a frame, or a queue over its
     // limits, closes the session: a peer that does not read cannot hold our memory.
@@ -120,6 +124,8 @@ private:
     void onRead(std::size_t bytes);
     void dispatchFrames();
     void writeNext();
+    void writeOnSendThread(std::size_t count, std::size_t bytes);
+    void onWritten(const boost::system::error_code& ec, std::size_t count, std::size_t bytes);
     void writeAtTurnEnd();
     void enqueue(std::vector<std::uint8_t> own,
                  std::shared_ptr<const std::vector<std::uint8_t>> shared);
@@ -147,6 +153,13 @@ private:
         const std::vector<std::uint8_t>& bytes() const { return shared ? *shared : own; }
     };
     std::deque<QueuedFrame> sendQueue_;
+    std::shared_ptr<SocketWriter> writer_;
+    boost::asio::io_context* sendThread_ = nullptr;
+    // Holds the session while a send thread writes its bytes: the thread refers to it only
+    // through the completion it posts back, so the last reference never drops on that thread.
+    std::shared_ptr<Session> keptWhileWriting_;
+    // Holds the session from its close until the send thread has let the descriptor go.
+    std::shared_ptr<Session> keptUntilReleased_;
     std::size_t queuedBytes_ = 0;
     bool writing_ = false;
     bool writeScheduled_ = false;

@@ -6,11 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/read.hpp>
 #include <memory>
+#include <thread>
 #include <vector>
+
+#include "server/session/send_threads.h"
 
 namespace pelora::server {
 namespace {
@@ -92,6 +97,71 @@ TEST_F(SessionSendTest, SharedFrameReachesEverySessionWithItsOwnFramesInOrder) {
         EXPECT_TRUE(peers[i].session->isOpen());
     }
     EXPECT_EQ(frame.bytes.use_count(), 1) << "every queue let the shared bytes go once written";
+}
+
+// With send threads the loop thread only queues: the bytes reach each peer whole and in order,
+// a close while writes are handed over ends them cleanly, and the threads end with the server.
+TEST_F(SessionSendTest, SendThreadsCarryEverySessionsFramesInOrder) {
+    SendThreads threads(2);
+    std::vector<Peer> peers;
+    for (int i = 0; i < 4; ++i) {
+        peers.push_back(connect(kServerKey));
+        peers.back().session->useSendThread(threads.contextFor(peers.back().session->id()));
+    }
+    std::vector<Bytes> expected(peers.size());
+    for (int round = 0; round < 50; ++round) {
+        const CPacket broadcast = news(701, static_cast<std::uint32_t>(round));
+        const SharedFrame frame = shareFrame(broadcast, kServerKey);
+        const Bytes shared = buildFrame(broadcast, kServerKey);
+        for (std::size_t i = 0; i < peers.size(); ++i) {
+            const CPacket own = news(702, static_cast<std::uint32_t>(round * 10 + i));
+            peers[i].session->send(own);
+            peers[i].session->send(broadcast, frame);
+            const Bytes ownBytes = buildFrame(own, kServerKey);
+            expected[i].insert(expected[i].end(), ownBytes.begin(), ownBytes.end());
+            expected[i].insert(expected[i].end(), shared.begin(), shared.end());
+        }
+        io_.restart();
+        io_.poll();
+    }
+    std::vector<Bytes> received(peers.size());
+    std::atomic<bool> allRead{false};
+    std::thread reader([&] {
+        for (std::size_t i = 0; i < peers.size(); ++i) {
+            received[i].resize(expected[i].size());
+            asio::read(peers[i].client, asio::buffer(received[i]));
+        }
+        allRead = true;
+    });
+    // The completions come back to this loop (and start the next writes): run it until the
+    // reader has everything.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!allRead && std::chrono::steady_clock::now() < until) {
+        io_.restart();
+        io_.run_for(std::chrono::milliseconds(5));
+    }
+    reader.join();
+    for (std::size_t i = 0; i < peers.size(); ++i) {
+        EXPECT_EQ(received[i], expected[i]) << "session " << i;
+        EXPECT_TRUE(peers[i].session->isOpen());
+    }
+
+    // A close with a write handed over: the session ends once, and nothing is left running.
+    peers[0].session->send(news(703, 1));
+    io_.restart();
+    io_.poll();
+    peers[0].session->close("test over");
+    EXPECT_FALSE(peers[0].session->isOpen());
+    for (int i = 0; i < 20; ++i) {
+        io_.restart();
+        io_.run_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(owner_.closed, 1);
+    for (auto& peer : peers) {
+        peer.session->close("test over");
+    }
+    io_.restart();
+    io_.run_for(std::chrono::milliseconds(50));
 }
 
 TEST_F(SessionSendTest, SessionOfAnotherKeyFramesTheMessageItself) {
