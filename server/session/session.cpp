@@ -69,6 +69,7 @@ Session::Session(asio::ip::tcp::socket socket, SessionOwner& owner, std::uint64_
 void Session::start() {
     boost::system::error_code ignored;
     socket_.set_option(asio::ip::tcp::no_delay(true), ignored);
+    socket_.non_blocking(true, ignored);
     readMore();
 }
 
@@ -82,31 +83,51 @@ void Session::useSendThread(asio::io_context& sendThread) {
     sendThread_ = &sendThread;
 }
 
+// A session waits for its peer's bytes without a buffer of its own: the bytes are read, once
+// they are there, into one buffer of the loop thread and go straight to the frame decoder, so
+// ten thousand idle sessions do not hold ten thousand read buffers.
 void Session::readMore() {
     if (closing_ || closed_) {
         return;
     }
-    socket_.async_read_some(
-        asio::buffer(readBuffer_),
-        [self = shared_from_this()](boost::system::error_code ec, std::size_t bytes) {
-            if (ec) {
-                self->close(ec == asio::error::eof ? "peer closed" : "read failed");
-                return;
-            }
-            self->onRead(bytes);
-        });
+    socket_.async_wait(asio::ip::tcp::socket::wait_read,
+                       [self = shared_from_this()](boost::system::error_code ec) {
+                           if (ec) {
+                               self->close("read failed");
+                               return;
+                           }
+                           self->readReady();
+                       });
 }
 
-void Session::onRead(std::size_t bytes) {
-    if (closing_ || closed_) {
-        return;
+// Reads until a read comes back short: the socket was empty then, so the next bytes to arrive
+// wake the wait again (the loop's poller reports arrivals, not what is left unread).
+void Session::readReady() {
+    static thread_local std::array<std::uint8_t, 16384> buffer;
+    while (!closing_ && !closed_) {
+        boost::system::error_code ec;
+        const std::size_t bytes = socket_.read_some(asio::buffer(buffer), ec);
+        if (ec == asio::error::would_block || ec == asio::error::try_again) {
+            break;
+        }
+        if (ec) {
+            close(ec == asio::error::eof ? "peer closed" : "read failed");
+            return;
+        }
+        onRead(buffer.data(), bytes);
+        if (bytes < buffer.size()) {
+            break;
+        }
     }
-    decoder_.feed(readBuffer_.data(), bytes);
+    readMore();
+}
+
+void Session::onRead(const std::uint8_t* data, std::size_t bytes) {
+    decoder_.feed(data, bytes);
     const std::size_t bufferedBefore = decoder_.buffered();
     dispatchFrames();
     // Fewer bytes left than were there means at least one frame came whole.
     notePartialFrame(clock_.monotonicTime(), decoder_.buffered() < bufferedBefore);
-    readMore();
 }
 
 void Session::dispatchFrames() {

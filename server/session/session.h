@@ -121,7 +121,8 @@ public:
 
 private:
     void readMore();
-    void onRead(std::size_t bytes);
+    void readReady();
+    void onRead(const std::uint8_t* data, std::size_t bytes);
     void dispatchFrames();
     void writeNext();
     void writeOnSendThread(std::size_t count, std::size_t bytes);
@@ -145,7 +146,6 @@ private:
     std::string address_;
     std::string peer_;
     FrameDecoder decoder_;
-    std::array<std::uint8_t, 4096> readBuffer_{};
     // A frame of this session alone, or one shared with other sessions (never changed).
     struct QueuedFrame {
         std::vector<std::uint8_t> own;

@@ -11,6 +11,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/read.hpp>
+#include <boost/asio/write.hpp>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -28,9 +29,10 @@ constexpr ScramblerKey kOtherKey{0x4321, 0x0107, 0x0033};
 
 class IgnoringOwner final : public SessionOwner {
 public:
-    void onMessage(Session&, CPacket&) override {}
+    void onMessage(Session&, CPacket& packet) override { received.push_back(packet.writePos()); }
     void onClosed(Session&) override { ++closed; }
     int closed = 0;
+    std::vector<std::uint32_t> received;  // the payload size of each message
 };
 
 // A server-side session and the raw client socket at its other end.
@@ -162,6 +164,34 @@ TEST_F(SessionSendTest, SendThreadsCarryEverySessionsFramesInOrder) {
     }
     io_.restart();
     io_.run_for(std::chrono::milliseconds(50));
+}
+
+// Bytes beyond one read (several large frames written at once, then silence) are all taken:
+// the session drains the socket before it waits again.
+TEST_F(SessionSendTest, EveryFrameOfABurstLargerThanOneReadArrives) {
+    Peer peer = connect(kServerKey);
+    peer.session->start();
+    Bytes burst;
+    constexpr int kFrames = 5;
+    for (int i = 0; i < kFrames; ++i) {
+        CPacket large(701);
+        const Bytes filler(19'000 + static_cast<std::size_t>(i), static_cast<std::uint8_t>(i));
+        large.append(filler.data(), static_cast<std::uint32_t>(filler.size()));
+        const Bytes frame = buildFrame(large, kServerKey);
+        burst.insert(burst.end(), frame.begin(), frame.end());
+    }
+    asio::write(peer.client, asio::buffer(burst));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (owner_.received.size() < kFrames && std::chrono::steady_clock::now() < until) {
+        io_.restart();
+        io_.run_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(owner_.received.size(), static_cast<std::size_t>(kFrames));
+    for (int i = 0; i < kFrames; ++i) {
+        EXPECT_EQ(owner_.received[static_cast<std::size_t>(i)], 19'000u + static_cast<unsigned>(i));
+    }
+    EXPECT_TRUE(peer.session->isOpen());
+    peer.session->close("test over");
 }
 
 TEST_F(SessionSendTest, SessionOfAnotherKeyFramesTheMessageItself) {
