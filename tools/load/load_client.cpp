@@ -243,6 +243,7 @@ void LoadClient::onLogonReply(CPacket& packet) {
     counters_.loggedOn.fetch_add(1, std::memory_order_relaxed);
     counters_.lastLogonMicros.store(microsSince(setup_.runStart), std::memory_order_relaxed);
     if (setup_.logonOnly) {
+        phase_ = Phase::LoggedOn;
         return;
     }
     phase_ = Phase::InLobby;

@@ -47,7 +47,8 @@ public:
     void stopAtEnd();
 
 private:
-    enum class Phase { Connecting, LoggingOn, InLobby, Joining, Seated, Closed };
+    // LoggedOn: a logon-only client, which stays there pinging.
+    enum class Phase { Connecting, LoggingOn, LoggedOn, InLobby, Joining, Seated, Closed };
 
     void readMore();
     void send(const CPacket& packet);

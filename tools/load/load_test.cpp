@@ -190,6 +190,31 @@ TEST_F(LoadRunTest, ClientsLogOnSitDownAndPlayHands) {
     expectMoneyConserved(config_.databasePath);
 }
 
+// Logon only: every client logs on and stays, and none of them counts as one left behind.
+TEST_F(LoadRunTest, ALogonOnlyRunCountsEveryLogonAndNoError) {
+    constexpr int kClients = 20;
+    const std::string password = "load-pass-3";
+    ASSERT_EQ(ensureLoadAccounts(config_.databasePath, "idle", kClients, password), "");
+    config_.logonThrottle.trustedAddresses = {"127.0.0.1"};
+    startServer();
+
+    LoadOptions options;
+    options.port = server_->port();
+    options.clients = kClients;
+    options.threads = 2;
+    options.idPrefix = "idle";
+    options.logonOnly = true;
+    options.rampSeconds = 0;
+    options.durationSeconds = 0.5;
+    const LoadReport report = runLoad(options, config_.scrambler, password, nullptr);
+
+    EXPECT_EQ(report.loggedOn, kClients);
+    EXPECT_EQ(report.seated, 0);
+    for (const auto& [kind, count] : report.totals.errors) {
+        ADD_FAILURE() << kind << ": " << count;
+    }
+}
+
 // Half the clients play Big Two: four of them fill a table with the server's Big Two dealer,
 // the server's own bot deciding for each seat, and hands of both games are played.
 TEST_F(LoadRunTest, AMixOfBigTwoAndHoldemPlaysBothGames) {
