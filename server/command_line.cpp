@@ -96,8 +96,8 @@ bool isOneOf(const std::string& option, std::span<const std::string_view> names)
 // Options that take a value; anything else is unknown before any value is looked for, so a
 // stray word is named as what it is.
 constexpr std::string_view kServeOptions[] = {
-    "--db",       "--bind",          "--settings",        "--port-file",       "--port",
-    "--edition",  "--chat-operator", "--max-connections", "--max-per-address", "--trust-address",
+    "--db",        "--bind",          "--settings",        "--port-file",       "--port",
+    "--edition",   "--chat-operator", "--max-connections", "--max-per-address", "--trust-address",
     "--store-key", "--send-threads"};
 constexpr std::string_view kAccountAddOptions[] = {"--db", "--id", "--nick", "--password-file"};
 constexpr std::string_view kAccountUnlockOptions[] = {"--db", "--id"};

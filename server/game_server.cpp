@@ -70,7 +70,8 @@ GameServer::GameServer(ServerConfig config, std::unique_ptr<AccountStore> store,
     tournaments_.connect(lobby_);
     logon_.setLogonEndedHandler([this](Session& session) { lobby_.forget(session); });
     lobby_.seedDemoTables();
-    lobby_.sendRoomNewsLater([this](std::function<void()> send) { asio::post(io_, std::move(send)); });
+    lobby_.sendRoomNewsLater(
+        [this](std::function<void()> send) { asio::post(io_, std::move(send)); });
     // One commit per turn of the loop for every movement of the turn; the sessions wait for it
     // before they write (readyToSend), and it runs by itself at the end of a quiet turn.
     store_->batch().enable([this] { asio::post(io_, [this] { commitTurn(); }); });

@@ -33,8 +33,8 @@
 #include "server/server_config.h"
 #include "server/server_counters.h"
 #include "server/session/router.h"
-#include "server/session/session.h"
 #include "server/session/send_threads.h"
+#include "server/session/session.h"
 #include "server/store/account_store.h"
 #include "server/tournament/tournament_service.h"
 

@@ -6,12 +6,12 @@
 // Runs on the io_context thread with the sessions it serves.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <span>
 #include <string>
-#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>

@@ -314,11 +314,11 @@ void Session::writeNext() {
     for (std::size_t i = 0; i < count; ++i) {
         buffers.emplace_back(asio::buffer(sendQueue_[i].bytes()));
     }
-    asio::async_write(socket_, buffers,
-                      [self = shared_from_this(), count, bytes](boost::system::error_code ec,
-                                                               std::size_t) {
-                          self->onWritten(ec, count, bytes);
-                      });
+    asio::async_write(
+        socket_, buffers,
+        [self = shared_from_this(), count, bytes](boost::system::error_code ec, std::size_t) {
+            self->onWritten(ec, count, bytes);
+        });
 }
 
 // The frames become shared, immutable bytes the send thread holds until the kernel has them;
@@ -329,7 +329,8 @@ void Session::writeOnSendThread(std::size_t count, std::size_t bytes) {
     for (std::size_t i = 0; i < count; ++i) {
         QueuedFrame& queued = sendQueue_[i];
         if (!queued.shared) {
-            queued.shared = std::make_shared<const std::vector<std::uint8_t>>(std::move(queued.own));
+            queued.shared =
+                std::make_shared<const std::vector<std::uint8_t>>(std::move(queued.own));
             queued.own = {};
         }
         frames.push_back(queued.shared);
@@ -352,8 +353,7 @@ void Session::writeOnSendThread(std::size_t count, std::size_t bytes) {
     });
 }
 
-void Session::onWritten(const boost::system::error_code& ec, std::size_t count,
-                        std::size_t bytes) {
+void Session::onWritten(const boost::system::error_code& ec, std::size_t count, std::size_t bytes) {
     const std::shared_ptr<Session> kept = std::move(keptWhileWriting_);
     writing_ = false;
     if (closed_) {

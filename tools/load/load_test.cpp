@@ -145,8 +145,10 @@ void expectMoneyConserved(const std::filesystem::path& database) {
     EXPECT_EQ(queryNumber(database, kCurrencySums), 0) << "a currency does not add up to zero";
     EXPECT_EQ(queryNumber(database, kBalancesOffTheLedger), 0)
         << "player balances that their ledger rows do not explain";
-    EXPECT_GT(queryNumber(database, "SELECT COUNT(*) FROM ledger WHERE reason NOT IN ('sign-up', 'account add')"),
-              0)
+    EXPECT_GT(
+        queryNumber(database,
+                    "SELECT COUNT(*) FROM ledger WHERE reason NOT IN ('sign-up', 'account add')"),
+        0)
         << "the run moved no money";
 }
 
