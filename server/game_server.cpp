@@ -197,8 +197,32 @@ void GameServer::acceptNext() {
         }
         acceptRetryDelay_ = std::chrono::milliseconds(0);
         onAccepted(std::move(socket));
-        acceptNext();
+        if (acceptWaiting()) {
+            acceptNext();
+        }
     });
+}
+
+// The connections already waiting are taken in one go: the kernel's accept queue is bounded
+// (net.core.somaxconn), and one that overflows it waits for its client to send its SYN again,
+// a second later. False after a failed accept, which has set its own retry.
+bool GameServer::acceptWaiting() {
+    constexpr int kAcceptsPerTurn = 512;
+    boost::system::error_code ec;
+    acceptor_.non_blocking(true, ec);
+    for (int i = 0; i < kAcceptsPerTurn && !ec && !stopping_; ++i) {
+        asio::ip::tcp::socket socket(io_);
+        acceptor_.accept(socket, ec);
+        if (ec == asio::error::would_block || ec == asio::error::try_again) {
+            return true;
+        }
+        if (ec) {
+            onAcceptFailed(ec);
+            return false;
+        }
+        onAccepted(std::move(socket));
+    }
+    return !stopping_;
 }
 
 // Accepting again at once would fail again at once (the connection waits in the backlog while

@@ -71,6 +71,7 @@ public:
 
 private:
     void acceptNext();
+    bool acceptWaiting();
     void onAccepted(boost::asio::ip::tcp::socket socket);
     // Why a new connection from `address` is over a cap, or nullptr.
     const char* capReached(const std::string& address) const;
