@@ -73,6 +73,7 @@ protected:
 
 TEST_F(SessionSendTest, SharedFrameReachesEverySessionWithItsOwnFramesInOrder) {
     std::vector<Peer> peers;
+    peers.reserve(3);
     for (int i = 0; i < 3; ++i) {
         peers.push_back(connect(kServerKey));
     }
@@ -105,6 +106,7 @@ TEST_F(SessionSendTest, SharedFrameReachesEverySessionWithItsOwnFramesInOrder) {
 TEST_F(SessionSendTest, SendThreadsCarryEverySessionsFramesInOrder) {
     SendThreads threads(2);
     std::vector<Peer> peers;
+    peers.reserve(4);
     for (int i = 0; i < 4; ++i) {
         peers.push_back(connect(kServerKey));
         peers.back().session->useSendThread(threads.contextFor(peers.back().session->id()));
