@@ -12,7 +12,7 @@ const char* const kUsageText =
     "                     [--settings FILE] [--port-file FILE] [--trace-wire]\n"
     "                     [--chat-operator ID]... [--no-demo] [--store-key HEX]\n"
     "                     [--max-connections N] [--max-per-address N]\n"
-    "                     [--trust-address ADDR]...\n"
+    "                     [--trust-address ADDR]... [--send-threads N]\n"
     "       pelora-server account add --db PATH --id ID --nick NICK [--password-file FILE]\n"
     "       pelora-server account unlock --db PATH --id ID\n"
     "       pelora-server deposit list --db PATH [--all]\n"
@@ -30,6 +30,8 @@ const char* const kUsageText =
     "--max-connections and --max-per-address raise the connection caps (1024 in total, 64\n"
     "from one address), as a load test from one machine needs; --trust-address lets ADDR log\n"
     "on many accounts at once (each account is still throttled on its own).\n"
+    "--send-threads N (0 to 16, default 0) hands the sessions' writes to N threads; the game\n"
+    "itself stays on one.\n"
     "\n"
     "account add creates an account. The password is read from FILE, or from standard input\n"
     "when no file is given (one line); it is never taken on the command line.\n"
@@ -85,6 +87,8 @@ UsageError unknownOption(const std::string& option) {
     return UsageError{"unknown option '" + option + "'"};
 }
 
+constexpr std::size_t kMaxSendThreads = 16;
+
 bool isOneOf(const std::string& option, std::span<const std::string_view> names) {
     return std::find(names.begin(), names.end(), option) != names.end();
 }
@@ -92,9 +96,9 @@ bool isOneOf(const std::string& option, std::span<const std::string_view> names)
 // Options that take a value; anything else is unknown before any value is looked for, so a
 // stray word is named as what it is.
 constexpr std::string_view kServeOptions[] = {
-    "--db",       "--bind",          "--settings",        "--port-file",       "--port",
-    "--edition",  "--chat-operator", "--max-connections", "--max-per-address", "--trust-address",
-    "--store-key"};
+    "--db",        "--bind",          "--settings",        "--port-file",       "--port",
+    "--edition",   "--chat-operator", "--max-connections", "--max-per-address", "--trust-address",
+    "--store-key", "--send-threads"};
 constexpr std::string_view kAccountAddOptions[] = {"--db", "--id", "--nick", "--password-file"};
 constexpr std::string_view kAccountUnlockOptions[] = {"--db", "--id"};
 
@@ -149,6 +153,13 @@ Command parseServe(const std::vector<std::string>& args) {
             }
             (option == "--max-connections" ? serve.maxConnections
                                            : serve.maxConnectionsPerAddress) = cap;
+        } else if (option == "--send-threads") {
+            std::size_t threads = 0;
+            if (!parseNumber(*value, threads) || threads > kMaxSendThreads) {
+                return UsageError{"--send-threads must be a number from 0 to " +
+                                  std::to_string(kMaxSendThreads)};
+            }
+            serve.sendThreads = threads;
         } else if (option == "--edition") {
             int edition = 0;
             if (!parseNumber(*value, edition) || edition < 0) {

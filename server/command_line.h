@@ -27,6 +27,8 @@ struct ServeCommand {
     // load test from one address raises them; unset keeps the defaults.
     std::optional<std::size_t> maxConnections;
     std::optional<std::size_t> maxConnectionsPerAddress;
+    // Threads that carry the sessions' bytes to the kernel (--send-threads); 0: none.
+    std::optional<std::size_t> sendThreads;
     // Addresses whose logons are not throttled per address (--trust-address, once per
     // address): the load generator's. Each account keeps its own throttle.
     std::vector<std::string> trustedAddresses;

@@ -38,7 +38,9 @@ TEST(CommandLine, ParsesServeOptions) {
                                            "--max-per-address",
                                            "15000",
                                            "--trust-address",
-                                           "127.0.0.1"};
+                                           "127.0.0.1",
+                                           "--send-threads",
+                                           "3"};
     const auto command = parseCommandLine(args);
     const auto* serve = std::get_if<ServeCommand>(&command);
     ASSERT_NE(serve, nullptr);
@@ -53,7 +55,7 @@ TEST(CommandLine, ParsesServeOptions) {
     EXPECT_EQ(serve->maxConnections, 20000u);
     EXPECT_EQ(serve->maxConnectionsPerAddress, 15000u);
     EXPECT_EQ(serve->trustedAddresses, (std::vector<std::string>{"127.0.0.1"}));
-    EXPECT_EQ(serve->trustedAddresses, (std::vector<std::string>{"127.0.0.1"}));
+    EXPECT_EQ(serve->sendThreads, 3u);
 
     const auto defaults = std::get<ServeCommand>(parseCommandLine({}));
     EXPECT_EQ(defaults.bindAddress, "127.0.0.1");  // loopback unless told otherwise
@@ -106,6 +108,8 @@ TEST(CommandLine, RefusesBadInvocations) {
         {"--max-connections", "0"},
         {"--max-per-address", "-5"},
         {"--max-connections", "99999999999"},
+        {"--send-threads", "17"},
+        {"--send-threads", "two"},
         {"--frobnicate", "1"},
         {"--password", "hunter2"},
         {"account"},

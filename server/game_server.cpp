@@ -70,6 +70,14 @@ GameServer::GameServer(ServerConfig config, std::unique_ptr<AccountStore> store,
     tournaments_.connect(lobby_);
     logon_.setLogonEndedHandler([this](Session& session) { lobby_.forget(session); });
     lobby_.seedDemoTables();
+    lobby_.sendRoomNewsLater(
+        [this](std::function<void()> send) { asio::post(io_, std::move(send)); });
+    // One commit per turn of the loop for every movement of the turn; the sessions wait for it
+    // before they write (readyToSend), and it runs by itself at the end of a quiet turn.
+    store_->batch().enable([this] { asio::post(io_, [this] { commitTurn(); }); });
+    if (config_.sendThreads > 0) {
+        sendThreads_ = std::make_unique<SendThreads>(config_.sendThreads);
+    }
 
     const asio::ip::tcp::endpoint endpoint(asio::ip::make_address(config_.bindAddress),
                                            config_.port);
@@ -86,6 +94,37 @@ GameServer::GameServer(ServerConfig config, std::unique_ptr<AccountStore> store,
 GameServer::~GameServer() {
     // Sessions call back into this object when they close; close them while it is whole.
     closeEverything();
+    // The services go before the store: what they write on the way commits on its own.
+    commitTurn();
+    store_->batch().enable({});
+    // The writes handed over end (the sockets are closed), and their completions come back
+    // here to let their sessions go.
+    sendThreads_.reset();
+    io_.restart();
+    io_.poll();
+}
+
+bool GameServer::readyToSend() {
+    return commitTurn();
+}
+
+bool GameServer::commitTurn() {
+    if (storeFailed_) {
+        return false;
+    }
+    try {
+        store_->batch().commit();
+        return true;
+    } catch (const StoreError& e) {
+        // The turn's movements are gone with its transaction and the tables' state has moved
+        // past them: nothing of the turn was sent, and the server stops rather than go on
+        // from a state the database does not hold.
+        engine::log("pelora-server: the turn's movements could not be committed (%s); stopping",
+                    e.what());
+        storeFailed_ = true;
+        closeEverything();
+        return false;
+    }
 }
 
 void GameServer::run() {
@@ -116,6 +155,9 @@ void GameServer::stopOnTerminationSignals() {
 }
 
 void GameServer::closeEverything() {
+    if (!stopping_ && !storeFailed_) {
+        commitTurn();
+    }
     stopping_ = true;
     boost::system::error_code ignored;
     acceptor_.close(ignored);
@@ -155,8 +197,32 @@ void GameServer::acceptNext() {
         }
         acceptRetryDelay_ = std::chrono::milliseconds(0);
         onAccepted(std::move(socket));
-        acceptNext();
+        if (acceptWaiting()) {
+            acceptNext();
+        }
     });
+}
+
+// The connections already waiting are taken in one go: the kernel's accept queue is bounded
+// (net.core.somaxconn), and one that overflows it waits for its client to send its SYN again,
+// a second later. False after a failed accept, which has set its own retry.
+bool GameServer::acceptWaiting() {
+    constexpr int kAcceptsPerTurn = 512;
+    boost::system::error_code ec;
+    acceptor_.non_blocking(true, ec);
+    for (int i = 0; i < kAcceptsPerTurn && !ec && !stopping_; ++i) {
+        asio::ip::tcp::socket socket(io_);
+        acceptor_.accept(socket, ec);
+        if (ec == asio::error::would_block || ec == asio::error::try_again) {
+            return true;
+        }
+        if (ec) {
+            onAcceptFailed(ec);
+            return false;
+        }
+        onAccepted(std::move(socket));
+    }
+    return !stopping_;
 }
 
 // Accepting again at once would fail again at once (the connection waits in the backlog while
@@ -224,6 +290,9 @@ void GameServer::onAccepted(asio::ip::tcp::socket socket) {
     SessionOwner& owner = *this;
     auto session = std::make_shared<Session>(std::move(socket), owner, id, config_.scrambler,
                                              config_.sessionLimits, clock_);
+    if (sendThreads_) {
+        session->useSendThread(sendThreads_->contextFor(id));
+    }
     sessions_.emplace(id, session);
     ++connectionsPerAddress_[address];
     counters_.sessionsAccepted.fetch_add(1, std::memory_order_relaxed);

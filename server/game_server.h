@@ -33,6 +33,7 @@
 #include "server/server_config.h"
 #include "server/server_counters.h"
 #include "server/session/router.h"
+#include "server/session/send_threads.h"
 #include "server/session/session.h"
 #include "server/store/account_store.h"
 #include "server/tournament/tournament_service.h"
@@ -62,11 +63,15 @@ public:
     // for TCP's handshakes. Takes the descriptor over.
     void serveLocalConnection(int descriptor);
     void stop();
+    // True when a turn's movements could not be committed: the server stopped without
+    // reporting them, and exits with a failure.
+    bool storeFailed() const { return storeFailed_; }
     // SIGINT and SIGTERM stop the server (for the command line).
     void stopOnTerminationSignals();
 
 private:
     void acceptNext();
+    bool acceptWaiting();
     void onAccepted(boost::asio::ip::tcp::socket socket);
     // Why a new connection from `address` is over a cap, or nullptr.
     const char* capReached(const std::string& address) const;
@@ -79,6 +84,9 @@ private:
     void dripJackpots();
     void onMessage(Session& session, CPacket& packet) override;
     void onClosed(Session& session) override;
+    bool readyToSend() override;
+    // Commits the turn's movements; on failure stops the server and returns false.
+    bool commitTurn();
     void closeEverything();
 
     ServerConfig config_;
@@ -94,8 +102,10 @@ private:
     std::uint16_t port_ = 0;
     std::uint64_t nextSessionId_ = 1;
     std::unordered_map<std::uint64_t, std::shared_ptr<Session>> sessions_;
+    std::unique_ptr<SendThreads> sendThreads_;
     std::unordered_map<std::string, std::size_t> connectionsPerAddress_;
     bool stopping_ = false;
+    bool storeFailed_ = false;
     // Failed accepts: the current wait before the next try, and the failures not yet logged.
     std::chrono::milliseconds acceptRetryDelay_{0};
     std::uint64_t acceptErrorsUnlogged_ = 0;

@@ -179,6 +179,7 @@ int runServe(const server::ServeCommand& command) {
     config.lobby.chatOperators = command.chatOperators;
     config.logonThrottle.trustedAddresses = command.trustedAddresses;
     config.maxConnections = command.maxConnections.value_or(config.maxConnections);
+    config.sendThreads = command.sendThreads.value_or(config.sendThreads);
     config.maxConnectionsPerAddress =
         command.maxConnectionsPerAddress.value_or(config.maxConnectionsPerAddress);
     // The demo schedule: a multi-table tournament every few minutes.
@@ -209,6 +210,9 @@ int runServe(const server::ServeCommand& command) {
         }
         gameServer.stopOnTerminationSignals();
         gameServer.run();
+        if (gameServer.storeFailed()) {
+            return kExitFailure;
+        }
     } catch (const server::StoreError& e) {
         std::fprintf(stderr, "pelora-server: %s\n", e.what());
         return kExitFailure;

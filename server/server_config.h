@@ -50,6 +50,8 @@ struct ServerConfig {
     // once, and the sessions already open go on being served.
     std::size_t maxConnectionsPerAddress = 64;
     std::size_t maxConnections = 1024;
+    // Threads that hand the sessions' bytes to the kernel; 0 writes on the loop thread.
+    std::size_t sendThreads = 0;
     // After a failed accept (out of descriptors, say) the server waits before accepting again:
     // the first delay, doubled after each further failure up to the longest.
     std::chrono::milliseconds acceptRetryFirst{10};

@@ -33,6 +33,38 @@ std::vector<uint8_t> unseenCards(std::array<uint8_t, 2> pocket, std::span<const 
     return deck;
 }
 
+// The simulated draws only estimate a chance: they touch no real deck and need no secrecy, so
+// they come from a small fast generator seeded once per estimate from the server's source,
+// where a draw from the CSPRNG each (a system call to check for a fork, in OpenSSL) was the
+// bots' main cost at a busy server.
+class SampleGenerator {
+public:
+    explicit SampleGenerator(RandomSource& random) {
+        std::array<uint8_t, 8> seed{};
+        random.fill(seed);
+        for (uint8_t byte : seed) {
+            state_ = state_ << 8 | byte;
+        }
+    }
+
+    // In [0, bound) by the multiply-high reduction: a bias of bound / 2^64 at most, nothing
+    // an estimate can see.
+    uint32_t below(uint32_t bound) {
+        return static_cast<uint32_t>((static_cast<unsigned __int128>(next()) * bound) >> 64);
+    }
+
+private:
+    // SplitMix64.
+    uint64_t next() {
+        uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        return z ^ (z >> 31);
+    }
+
+    uint64_t state_ = 0;
+};
+
 }  // namespace
 
 double estimateEquity(std::array<uint8_t, 2> pocket, std::span<const uint8_t> board, int opponents,
@@ -47,12 +79,13 @@ double estimateEquity(std::array<uint8_t, 2> pocket, std::span<const uint8_t> bo
     std::array<uint8_t, 7> mine{};
     std::array<uint8_t, 7> theirs{};
     std::copy(board.begin(), board.begin() + known, mine.begin());
+    SampleGenerator draw(random);
     double share = 0;
     for (int sample = 0; sample < samples; ++sample) {
         // A partial shuffle: the first `draws` places get random unseen cards.
         for (int i = 0; i < draws; ++i) {
             const uint32_t left = static_cast<uint32_t>(deck.size() - i);
-            std::swap(deck[i], deck[i + random.below(left)]);
+            std::swap(deck[i], deck[i + draw.below(left)]);
         }
         std::copy(deck.begin(), deck.begin() + missing, mine.begin() + known);
         mine[5] = pocket[0];

@@ -143,6 +143,9 @@ void LobbyService::watch(Presence& presence, const LobbyKey& lobby) {
     presence.watching = lobby;
     presence.session->state().inLobby = true;
     watchers_[lobby].insert(presence.session->id());
+    if (!changedRooms_.empty()) {
+        freshWatchers_[presence.session->id()] = changesThisTurn_;
+    }
     sendRoomList(presence, lobby);
     send(*presence.session, jackpots_.table().packet());
 }
@@ -322,7 +325,7 @@ void LobbyService::join(Presence& presence, Room& room, std::int64_t balance) {
     engine::log("session %llu: joined table %u at seat %d", idOf(session), room.id(), *seat);
     send(session,
          JoinRoomReply{result::kOk, room.terms().gameKind, roomBlockOf(room, *seat)}.packet());
-    tellLobbyOf(room, roomDetailOf(room).packet());
+    tellLobbyOfSeats(room);
     sitDown(presence, room, *seat);
 }
 
@@ -366,7 +369,7 @@ std::optional<int> LobbyService::seatBot(Room& room, SeatedPlayer bot) {
     arrival.bossSeat = room.bossSeat();
     arrival.users.push_back(userRecordOf(*room.seats().at(static_cast<std::size_t>(*seat)), *seat));
     sendToTable(room, arrival.packet());
-    tellLobbyOf(room, roomDetailOf(room).packet());
+    tellLobbyOfSeats(room);
     return seat;
 }
 
@@ -425,7 +428,7 @@ void LobbyService::tellLobbySeatFreed(Room& room) {
             dealers_->closed(roomId);
         }
     } else {
-        tellLobbyOf(room, roomDetailOf(room).packet());
+        tellLobbyOfSeats(room);
     }
 }
 
@@ -544,11 +547,67 @@ void LobbyService::sendToLobby(const LobbyKey& lobby, const CPacket& packet) {
     }
     // A send may close a session whose queue is full, which ends up in forget(): walk a copy.
     const std::vector<std::uint64_t> ids(found->second.begin(), found->second.end());
-    for (const std::uint64_t id : ids) {
+    sendToEach(ids, packet);
+}
+
+// The message is framed once and its bytes shared by every recipient's queue.
+void LobbyService::sendToEach(const std::vector<std::uint64_t>& sessionIds, const CPacket& packet) {
+    if (sessionIds.empty()) {
+        return;
+    }
+    const SharedFrame frame = shareFrame(packet, config_.scrambler);
+    for (const std::uint64_t id : sessionIds) {
         const auto presence = presence_.find(id);
         if (presence != presence_.end()) {
-            send(*presence->second.session, packet);
+            reply(*presence->second.session, packet, frame, counters_);
         }
+    }
+}
+
+void LobbyService::tellLobbyOfSeats(const Room& room) {
+    if (!later_) {
+        tellLobbyOf(room, roomDetailOf(room).packet());
+        return;
+    }
+    const auto [entry, first] = lastChangeOf_.insert_or_assign(room.id(), ++changesThisTurn_);
+    if (!first) {
+        return;
+    }
+    changedRooms_.push_back(room.id());
+    if (changedRooms_.size() == 1) {
+        later_([this] { sendChangedRooms(); });
+    }
+}
+
+// A table that has gone since (its last player left) was sent as gone already; a session that
+// entered the lobby after the table's last change got the whole list as it stands.
+void LobbyService::sendChangedRooms() {
+    const std::vector<std::uint32_t> changed = std::move(changedRooms_);
+    const auto lastChangeOf = std::move(lastChangeOf_);
+    const auto fresh = std::move(freshWatchers_);
+    changedRooms_.clear();
+    lastChangeOf_.clear();
+    freshWatchers_.clear();
+    changesThisTurn_ = 0;
+    for (const std::uint32_t id : changed) {
+        const Room* room = rooms_.find(id);
+        if (room == nullptr || !rooms_.isListed(*room)) {
+            continue;
+        }
+        const auto watching = watchers_.find(rooms_.lobbyOf(*room));
+        if (watching == watchers_.end()) {
+            continue;
+        }
+        const std::uint64_t lastChange = lastChangeOf.at(id);
+        std::vector<std::uint64_t> ids;
+        ids.reserve(watching->second.size());
+        for (const std::uint64_t watcher : watching->second) {
+            const auto entered = fresh.find(watcher);
+            if (entered == fresh.end() || entered->second < lastChange) {
+                ids.push_back(watcher);
+            }
+        }
+        sendToEach(ids, roomDetailOf(*room).packet());
     }
 }
 
@@ -620,12 +679,7 @@ void LobbyService::sendToTable(const Room& room, const CPacket& packet,
             ids.push_back(seat->sessionId);
         }
     }
-    for (const std::uint64_t id : ids) {
-        const auto presence = presence_.find(id);
-        if (presence != presence_.end()) {
-            send(*presence->second.session, packet);
-        }
-    }
+    sendToEach(ids, packet);
 }
 
 void LobbyService::sendToEveryone(const CPacket& packet) {
@@ -635,12 +689,7 @@ void LobbyService::sendToEveryone(const CPacket& packet) {
             ids.push_back(id);
         }
     }
-    for (const std::uint64_t id : ids) {
-        const auto presence = presence_.find(id);
-        if (presence != presence_.end()) {
-            send(*presence->second.session, packet);
-        }
-    }
+    sendToEach(ids, packet);
 }
 
 // --- demo tables ----------------------------------------------------------------------------

@@ -6,12 +6,15 @@
 // Runs on the io_context thread with the sessions it serves.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "engine/base/log_throttle.h"
 #include "net/messages/lobby_messages.h"
@@ -46,6 +49,13 @@ public:
     void sendToEveryone(const CPacket& packet);
 
     const RoomDirectory& rooms() const { return rooms_; }
+    // How the lobby's news of changed tables waits for the end of the turn: `later` runs a
+    // function once the handlers now due have run. A table whose seats change several times in
+    // a turn (a burst of quick joins fills the fullest table first) is then sent once, as it
+    // stands. Without it every change is sent at once.
+    void sendRoomNewsLater(std::function<void(std::function<void()>)> later) {
+        later_ = std::move(later);
+    }
 
     // The dealers of the tables; without them a table only seats players.
     void connect(TableDealers& dealers) { dealers_ = &dealers; }
@@ -108,8 +118,13 @@ private:
     // The room's news after a seat was freed: its seats, or its end when nobody is left.
     void tellLobbySeatFreed(Room& room);
     void sendToLobby(const LobbyKey& lobby, const CPacket& packet);
+    // Sessions that a send closes (a full queue) are forgotten on the way: pass a copy.
+    void sendToEach(const std::vector<std::uint64_t>& sessionIds, const CPacket& packet);
     // The room's news to its lobby, while the lobby lists it.
     void tellLobbyOf(const Room& room, const CPacket& packet);
+    // The table's seats changed: its RoomDetail to its lobby, now or at the end of the turn.
+    void tellLobbyOfSeats(const Room& room);
+    void sendChangedRooms();
     void sendToTable(const Room& room, const CPacket& packet, std::uint64_t exceptSession = 0);
 
     const ServerConfig& config_;
@@ -121,6 +136,15 @@ private:
     RoomDirectory rooms_;
     std::unordered_map<std::uint64_t, Presence> presence_;  // by session id
     std::map<LobbyKey, std::set<std::uint64_t>> watchers_;  // session ids, per lobby
+    std::function<void(std::function<void()>)> later_;
+    // Tables whose seats changed in this turn, in the order they first changed, and the
+    // number of the turn's last change of each.
+    std::vector<std::uint32_t> changedRooms_;
+    std::unordered_map<std::uint32_t, std::uint64_t> lastChangeOf_;
+    std::uint64_t changesThisTurn_ = 0;
+    // Sessions that entered a lobby (and got its whole list) while changes were waiting, with
+    // the number of the changes their list already shows.
+    std::unordered_map<std::uint64_t, std::uint64_t> freshWatchers_;
 };
 
 }  // namespace pelora::server

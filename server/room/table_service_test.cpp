@@ -199,7 +199,9 @@ TEST_F(TableServiceTest, APersonPlaysWithBotsAndLeavesAfterTheHand) {
     EXPECT_EQ(gone->roomId, roomId);
     expectTableSettled(roomId, before, alice.userId, bob.userId);
 
-    // The lobby saw every seat taken and freed: two bots sit by her, she leaves, they go.
+    // The lobby sees the table as it stands at the end of each turn of the server's loop: the
+    // two bots sit by her in one turn (one detail, three seated), and when she leaves they go
+    // in the same turn, so the table's end is all that follows.
     const auto added = bob.next<LobbyAddRoom>();
     ASSERT_TRUE(added && added->rooms.size() == 1);
     std::vector<int> seated;
@@ -221,8 +223,8 @@ TEST_F(TableServiceTest, APersonPlaysWithBotsAndLeavesAfterTheHand) {
         seated.push_back(count);
         withHer.push_back(her);
     }
-    EXPECT_EQ(seated, (std::vector<int>{2, 3, 2, 1}));
-    EXPECT_EQ(withHer, (std::vector<bool>{true, true, false, false}));
+    EXPECT_EQ(seated, (std::vector<int>{3}));
+    EXPECT_EQ(withHer, (std::vector<bool>{true}));
 }
 
 // Eight bots and a person who lets every turn time out play many hands at full speed through

@@ -11,4 +11,11 @@ inline void reply(Session& session, const CPacket& packet, ServerCounters& count
     session.send(packet);
 }
 
+// One message to many sessions: `frame` is built once with shareFrame for all of them.
+inline void reply(Session& session, const CPacket& packet, const SharedFrame& frame,
+                  ServerCounters& counters) {
+    counters.messagesOut.fetch_add(1, std::memory_order_relaxed);
+    session.send(packet, frame);
+}
+
 }  // namespace pelora::server

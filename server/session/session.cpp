@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <boost/asio/buffer.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 
 #include "engine/base/log.h"
@@ -68,34 +69,65 @@ Session::Session(asio::ip::tcp::socket socket, SessionOwner& owner, std::uint64_
 void Session::start() {
     boost::system::error_code ignored;
     socket_.set_option(asio::ip::tcp::no_delay(true), ignored);
+    socket_.non_blocking(true, ignored);
     readMore();
 }
 
+void Session::useSendThread(asio::io_context& sendThread) {
+    boost::system::error_code ec;
+    const auto local = socket_.local_endpoint(ec);
+    if (ec) {
+        return;
+    }
+    writer_ = std::make_shared<SocketWriter>(sendThread, local.protocol(), socket_.native_handle());
+    sendThread_ = &sendThread;
+}
+
+// A session waits for its peer's bytes without a buffer of its own: the bytes are read, once
+// they are there, into one buffer of the loop thread and go straight to the frame decoder, so
+// ten thousand idle sessions do not hold ten thousand read buffers.
 void Session::readMore() {
     if (closing_ || closed_) {
         return;
     }
-    socket_.async_read_some(
-        asio::buffer(readBuffer_),
-        [self = shared_from_this()](boost::system::error_code ec, std::size_t bytes) {
-            if (ec) {
-                self->close(ec == asio::error::eof ? "peer closed" : "read failed");
-                return;
-            }
-            self->onRead(bytes);
-        });
+    socket_.async_wait(asio::ip::tcp::socket::wait_read,
+                       [self = shared_from_this()](boost::system::error_code ec) {
+                           if (ec) {
+                               self->close("read failed");
+                               return;
+                           }
+                           self->readReady();
+                       });
 }
 
-void Session::onRead(std::size_t bytes) {
-    if (closing_ || closed_) {
-        return;
+// Reads until a read comes back short: the socket was empty then, so the next bytes to arrive
+// wake the wait again (the loop's poller reports arrivals, not what is left unread).
+void Session::readReady() {
+    static thread_local std::array<std::uint8_t, 16384> buffer;
+    while (!closing_ && !closed_) {
+        boost::system::error_code ec;
+        const std::size_t bytes = socket_.read_some(asio::buffer(buffer), ec);
+        if (ec == asio::error::would_block || ec == asio::error::try_again) {
+            break;
+        }
+        if (ec) {
+            close(ec == asio::error::eof ? "peer closed" : "read failed");
+            return;
+        }
+        onRead(buffer.data(), bytes);
+        if (bytes < buffer.size()) {
+            break;
+        }
     }
-    decoder_.feed(readBuffer_.data(), bytes);
+    readMore();
+}
+
+void Session::onRead(const std::uint8_t* data, std::size_t bytes) {
+    decoder_.feed(data, bytes);
     const std::size_t bufferedBefore = decoder_.buffered();
     dispatchFrames();
     // Fewer bytes left than were there means at least one frame came whole.
     notePartialFrame(clock_.monotonicTime(), decoder_.buffered() < bufferedBefore);
-    readMore();
 }
 
 void Session::dispatchFrames() {
@@ -208,14 +240,47 @@ void Session::send(const CPacket& packet) {
         close("reply too large");
         return;
     }
+    enqueue(std::move(frame), nullptr);
+}
+
+void Session::send(const CPacket& packet, const SharedFrame& frame) {
+    if (closed_) {
+        return;
+    }
+    if (!frame.bytes || !sameKey(frame.key, key_)) {
+        send(packet);
+        return;
+    }
+    traceWire(WireDirection::kSent, packet);
+    enqueue({}, frame.bytes);
+}
+
+void Session::enqueue(std::vector<std::uint8_t> own,
+                      std::shared_ptr<const std::vector<std::uint8_t>> shared) {
+    QueuedFrame queued{std::move(own), std::move(shared)};
+    const std::size_t size = queued.bytes().size();
     if (sendQueue_.size() + 1 > limits_.maxQueuedFrames ||
-        queuedBytes_ + frame.size() > limits_.maxQueuedBytes) {
+        queuedBytes_ + size > limits_.maxQueuedBytes) {
         closeForFault("send queue full");
         return;
     }
-    queuedBytes_ += frame.size();
-    sendQueue_.push_back(std::move(frame));
-    writeNext();
+    queuedBytes_ += size;
+    sendQueue_.push_back(std::move(queued));
+    writeAtTurnEnd();
+}
+
+// The write starts once the handlers already due have run, so everything this turn queues
+// for the peer (a bet's news and the next turn's, a lobby's burst) leaves in one system call,
+// after the turn's movements are committed.
+void Session::writeAtTurnEnd() {
+    if (writing_ || writeScheduled_ || closed_) {
+        return;
+    }
+    writeScheduled_ = true;
+    asio::post(socket_.get_executor(), [self = shared_from_this()] {
+        self->writeScheduled_ = false;
+        self->writeNext();
+    });
 }
 
 // Everything queued goes out in one write (up to a bound), so a burst of news costs one system
@@ -230,32 +295,77 @@ void Session::writeNext() {
         }
         return;
     }
+    if (!owner_.readyToSend() || closed_) {
+        return;
+    }
     constexpr std::size_t kMaxFramesPerWrite = 64;
     const std::size_t count = std::min(sendQueue_.size(), kMaxFramesPerWrite);
-    std::vector<asio::const_buffer> buffers;
-    buffers.reserve(count);
     std::size_t bytes = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        buffers.emplace_back(asio::buffer(sendQueue_[i]));
-        bytes += sendQueue_[i].size();
+        bytes += sendQueue_[i].bytes().size();
     }
     writing_ = true;
+    if (writer_) {
+        writeOnSendThread(count, bytes);
+        return;
+    }
+    std::vector<asio::const_buffer> buffers;
+    buffers.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        buffers.emplace_back(asio::buffer(sendQueue_[i].bytes()));
+    }
     asio::async_write(
         socket_, buffers,
         [self = shared_from_this(), count, bytes](boost::system::error_code ec, std::size_t) {
-            self->writing_ = false;
-            if (self->closed_) {
-                return;
-            }
-            if (ec) {
-                self->close("write failed");
-                return;
-            }
-            self->queuedBytes_ -= bytes;
-            self->sendQueue_.erase(self->sendQueue_.begin(),
-                                   self->sendQueue_.begin() + static_cast<std::ptrdiff_t>(count));
-            self->writeNext();
+            self->onWritten(ec, count, bytes);
         });
+}
+
+// The frames become shared, immutable bytes the send thread holds until the kernel has them;
+// the queue and its counts stay this thread's alone, settled when the completion comes back.
+void Session::writeOnSendThread(std::size_t count, std::size_t bytes) {
+    std::vector<std::shared_ptr<const std::vector<std::uint8_t>>> frames;
+    frames.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        QueuedFrame& queued = sendQueue_[i];
+        if (!queued.shared) {
+            queued.shared =
+                std::make_shared<const std::vector<std::uint8_t>>(std::move(queued.own));
+            queued.own = {};
+        }
+        frames.push_back(queued.shared);
+    }
+    keptWhileWriting_ = shared_from_this();
+    asio::post(*sendThread_, [writer = writer_, frames = std::move(frames), session = this,
+                              home = socket_.get_executor(), count, bytes]() mutable {
+        std::vector<asio::const_buffer> buffers;
+        buffers.reserve(frames.size());
+        for (const auto& frame : frames) {
+            buffers.emplace_back(asio::buffer(*frame));
+        }
+        asio::async_write(writer->socket(), buffers,
+                          [frames = std::move(frames), session, home, count, bytes](
+                              boost::system::error_code ec, std::size_t) {
+                              asio::post(home, [session, ec, count, bytes] {
+                                  session->onWritten(ec, count, bytes);
+                              });
+                          });
+    });
+}
+
+void Session::onWritten(const boost::system::error_code& ec, std::size_t count, std::size_t bytes) {
+    const std::shared_ptr<Session> kept = std::move(keptWhileWriting_);
+    writing_ = false;
+    if (closed_) {
+        return;
+    }
+    if (ec) {
+        close("write failed");
+        return;
+    }
+    queuedBytes_ -= bytes;
+    sendQueue_.erase(sendQueue_.begin(), sendQueue_.begin() + static_cast<std::ptrdiff_t>(count));
+    writeNext();
 }
 
 void Session::closeAfterFlush(const char* reason) {
@@ -282,7 +392,23 @@ void Session::close(const char* reason) {
     closing_ = true;
     boost::system::error_code ignored;
     socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
-    socket_.close(ignored);
+    if (writer_) {
+        // The send thread lets the descriptor go first (ending a write in flight); then it is
+        // closed here, so its number is never reused under that thread.
+        socket_.cancel(ignored);
+        keptUntilReleased_ = shared_from_this();
+        asio::post(*sendThread_, [writer = std::move(writer_), session = this,
+                                  home = socket_.get_executor()]() mutable {
+            writer.reset();
+            asio::post(home, [session] {
+                const std::shared_ptr<Session> kept = std::move(session->keptUntilReleased_);
+                boost::system::error_code closing;
+                session->socket_.close(closing);
+            });
+        });
+    } else {
+        socket_.close(ignored);
+    }
     reportSuppressedLogs();
     engine::log("session %llu: closed (%s)", static_cast<unsigned long long>(id_), reason);
     owner_.onClosed(*this);

@@ -17,6 +17,8 @@
 #include "net/frame.h"
 #include "server/core/clock.h"
 #include "server/session/session_state.h"
+#include "server/session/shared_frame.h"
+#include "server/session/socket_writer.h"
 
 namespace pelora::server {
 
@@ -33,6 +35,10 @@ public:
     // closes.
     virtual void onMessage(Session& session, CPacket& packet) = 0;
     virtual void onClosed(Session& session) = 0;
+    // Called before any byte goes to the peer: what was written to the store in this turn is
+    // made durable first, so no peer hears of a movement a crash could take back. False when
+    // it cannot be (the server is stopping): nothing is written.
+    virtual bool readyToSend() { return true; }
 };
 
 struct SessionLimits {
@@ -79,10 +85,17 @@ public:
             const Clock& clock = systemClock());
 
     void start();
+    // From now on the bytes go to the kernel on a thread of `sendThread` (a send thread's
+    // context); before start(). Without it they go on the session's own thread.
+    void useSendThread(boost::asio::io_context& sendThread);
 
     // Frames and queues a message. A message too large for a frame, or a queue over its
     // limits, closes the session: a peer that does not read cannot hold our memory.
     void send(const CPacket& packet);
+    // The same message, framed once for many sessions: `frame` is `packet` framed with the
+    // server's key, and its bytes are queued as they are. A session of another key frames
+    // `packet` itself.
+    void send(const CPacket& packet, const SharedFrame& frame);
     // Stops reading, lets what is queued go out, then closes.
     void closeAfterFlush(const char* reason);
     void close(const char* reason);
@@ -108,9 +121,15 @@ public:
 
 private:
     void readMore();
-    void onRead(std::size_t bytes);
+    void readReady();
+    void onRead(const std::uint8_t* data, std::size_t bytes);
     void dispatchFrames();
     void writeNext();
+    void writeOnSendThread(std::size_t count, std::size_t bytes);
+    void onWritten(const boost::system::error_code& ec, std::size_t count, std::size_t bytes);
+    void writeAtTurnEnd();
+    void enqueue(std::vector<std::uint8_t> own,
+                 std::shared_ptr<const std::vector<std::uint8_t>> shared);
     void closeForFault(const char* reason);
     void notePhase(TimePoint now);
     void notePartialFrame(TimePoint now, bool framesTaken);
@@ -127,10 +146,23 @@ private:
     std::string address_;
     std::string peer_;
     FrameDecoder decoder_;
-    std::array<std::uint8_t, 4096> readBuffer_{};
-    std::deque<std::vector<std::uint8_t>> sendQueue_;
+    // A frame of this session alone, or one shared with other sessions (never changed).
+    struct QueuedFrame {
+        std::vector<std::uint8_t> own;
+        std::shared_ptr<const std::vector<std::uint8_t>> shared;
+        const std::vector<std::uint8_t>& bytes() const { return shared ? *shared : own; }
+    };
+    std::deque<QueuedFrame> sendQueue_;
+    std::shared_ptr<SocketWriter> writer_;
+    boost::asio::io_context* sendThread_ = nullptr;
+    // Holds the session while a send thread writes its bytes: the thread refers to it only
+    // through the completion it posts back, so the last reference never drops on that thread.
+    std::shared_ptr<Session> keptWhileWriting_;
+    // Holds the session from its close until the send thread has let the descriptor go.
+    std::shared_ptr<Session> keptUntilReleased_;
     std::size_t queuedBytes_ = 0;
     bool writing_ = false;
+    bool writeScheduled_ = false;
     bool closing_ = false;
     bool closed_ = false;
     bool faulted_ = false;

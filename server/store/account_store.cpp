@@ -123,8 +123,9 @@ std::unique_ptr<AccountStore> AccountStore::open(const std::filesystem::path& pa
 AccountStore::AccountStore(SqliteHandle db, const Clock& clock)
     : db_(std::move(db)),
       clock_(clock),
+      batch_(db_.get()),
       statements_(db_.get()),
-      ledger_(db_.get(), statements_, clock),
+      ledger_(db_.get(), statements_, clock, &batch_),
       mail_(db_.get(), statements_, clock),
       deposits_(db_.get(), statements_, clock),
       receipts_(db_.get(), statements_, clock) {}
@@ -221,7 +222,7 @@ CreateAccountResult AccountStore::createAccount(const NewAccount& account) {
     }
     // The write lock is held from the name checks to the commit, so no other writer (an
     // "account add" next to a running server) can take a name in between.
-    Transaction open(db_.get());
+    Transaction open(db_.get(), &batch_);
     if (loginIdExists(account.loginId)) {
         return CreateAccountResult::kLoginIdTaken;
     }

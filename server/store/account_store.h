@@ -47,10 +47,12 @@ public:
     DepositStore& deposits() { return deposits_; }
     ReceiptStore& receipts() { return receipts_; }
     int schemaVersion();
+    // The turn's transaction: off until the server enables it.
+    CommitBatch& batch() { return batch_; }
 
     std::optional<Account> findByNickname(std::string_view nickname);
     // A write transaction for movements and records that stand or fall together.
-    Transaction transaction() { return Transaction(db_.get()); }
+    Transaction transaction() { return Transaction(db_.get(), &batch_); }
     // The membership's level and end (Unix seconds), inside the caller's transaction.
     void setPremium(Transaction& open, std::uint32_t userId, std::int32_t level,
                     std::int64_t untilUnixSeconds);
@@ -62,6 +64,7 @@ private:
 
     SqliteHandle db_;
     const Clock& clock_;
+    CommitBatch batch_;
     StatementCache statements_;
     Ledger ledger_;
     MailStore mail_;

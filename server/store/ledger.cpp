@@ -113,8 +113,8 @@ const char* transferStatusName(TransferStatus status) {
     return "unknown";
 }
 
-Ledger::Ledger(sqlite3* db, StatementCache& statements, const Clock& clock)
-    : db_(db), statements_(statements), clock_(clock) {}
+Ledger::Ledger(sqlite3* db, StatementCache& statements, const Clock& clock, CommitBatch* batch)
+    : db_(db), statements_(statements), clock_(clock), batch_(batch) {}
 
 std::optional<std::int64_t> Ledger::balance(const LedgerAccount& account) {
     if (!isValidLedgerAccount(account)) {
@@ -153,7 +153,7 @@ std::int64_t Ledger::countReceived(const LedgerAccount& account, std::string_vie
 }
 
 TransferResult Ledger::transfer(const Transfer& transfer) {
-    Transaction open(db_);
+    Transaction open(db_, batch_);
     const TransferResult result = this->transfer(open, transfer);
     if (result.done()) {
         open.commit();
@@ -165,7 +165,7 @@ TransferResult Ledger::transferAll(std::span<const Transfer> transfers) {
     if (transfers.empty()) {
         return {};
     }
-    Transaction open(db_);
+    Transaction open(db_, batch_);
     for (const Transfer& one : transfers) {
         const TransferResult result = transfer(open, one);
         if (!result.done()) {

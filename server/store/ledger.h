@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "server/core/clock.h"
+#include "server/store/commit_batch.h"
 #include "server/store/statement_cache.h"
 #include "server/store/transaction.h"
 
@@ -92,7 +93,9 @@ const char* transferStatusName(TransferStatus status);
 
 class Ledger {
 public:
-    Ledger(sqlite3* db, StatementCache& statements, const Clock& clock);
+    // With a `batch`, each transfer joins the turn's transaction when batching is on.
+    Ledger(sqlite3* db, StatementCache& statements, const Clock& clock,
+           CommitBatch* batch = nullptr);
 
     // Moves `amount` in a transaction of its own. A refused transfer changes nothing.
     // Throws StoreError when the database fails.
@@ -127,6 +130,7 @@ private:
     sqlite3* db_;
     StatementCache& statements_;
     const Clock& clock_;
+    CommitBatch* batch_;
 };
 
 }  // namespace pelora::server

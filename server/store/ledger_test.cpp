@@ -191,6 +191,42 @@ TEST_F(LedgerTest, TransfersPostedTogetherStandOrFallTogether) {
     EXPECT_EQ(ledgerRows(), rowsBefore + 2);
 }
 
+// With the server's batching on, the transfers of a turn join one transaction: a refused one
+// takes back only itself, and nothing is on disk for another connection until the turn commits.
+TEST_F(LedgerTest, TheTurnsTransfersCommitTogetherAndARefusedOneLeavesTheOthers) {
+    const auto alice = signUp("alice1", 1000);
+    const auto bob = signUp("bobby1", 100);
+    const auto aliceMoney = LedgerAccount::player(alice, kMoney);
+    const auto bobMoney = LedgerAccount::player(bob, kMoney);
+    const auto pot = LedgerAccount::tablePot(3, kMoney);
+    const std::int64_t rowsBefore = ledgerRows();
+    int turnsBegun = 0;
+    store_->batch().enable([&turnsBegun] { ++turnsBegun; });
+
+    EXPECT_TRUE(ledger().transfer({aliceMoney, pot, 300, "bet"}).done());
+    const std::array<Transfer, 2> overdrawn{
+        {{pot, bobMoney, 100, "win"}, {bobMoney, pot, 1000, "bet"}}};
+    EXPECT_EQ(ledger().transferAll(overdrawn).status, TransferStatus::Overdraft);
+    EXPECT_TRUE(ledger().transfer({pot, bobMoney, 300, "win"}).done());
+    EXPECT_EQ(turnsBegun, 1);
+    EXPECT_TRUE(store_->batch().pending());
+    EXPECT_EQ(balanceOf(aliceMoney), 700);
+    EXPECT_EQ(balanceOf(bobMoney), 400);
+    EXPECT_EQ(ledgerRows(), rowsBefore) << "nothing is durable before the turn commits";
+
+    store_->batch().commit();
+    EXPECT_FALSE(store_->batch().pending());
+    EXPECT_EQ(ledgerRows(), rowsBefore + 2);
+    EXPECT_EQ(queryNumber("SELECT money FROM accounts WHERE login_id = CAST('bobby1' AS BLOB)"),
+              400);
+    EXPECT_EQ(queryNumber("SELECT amount FROM pools WHERE holder = 3 AND holder_id = 3"), 0);
+
+    EXPECT_TRUE(ledger().transfer({bobMoney, aliceMoney, 1, "gift"}).done());
+    EXPECT_EQ(turnsBegun, 2) << "the next movement begins the next turn's transaction";
+    store_->batch().commit();
+    EXPECT_EQ(ledgerRows(), rowsBefore + 3);
+}
+
 TEST_F(LedgerTest, AFailedRowWriteRollsTheBalancesBack) {
     const auto alice = signUp("alice1", 100);
     const auto bob = signUp("bobby1", 0);

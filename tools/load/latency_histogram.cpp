@@ -5,10 +5,28 @@
 
 namespace pelora::load {
 
+std::size_t LatencyHistogram::slotOf(std::int64_t micros) {
+    if (micros <= kExactMicros) {
+        return static_cast<std::size_t>(micros);
+    }
+    const std::int64_t coarse = (std::min(micros, kCoarseMicros) - kExactMicros) / kCoarseStep;
+    return static_cast<std::size_t>(kExactMicros + 1 + coarse) + (micros > kCoarseMicros ? 1 : 0);
+}
+
+std::int64_t LatencyHistogram::valueOf(std::size_t slot) const {
+    const auto index = static_cast<std::int64_t>(slot);
+    if (index <= kExactMicros) {
+        return index;
+    }
+    if (slot + 1 == counts_.size()) {
+        return max_;
+    }
+    return kExactMicros + (index - kExactMicros - 1) * kCoarseStep;
+}
+
 void LatencyHistogram::add(std::int64_t micros) {
     micros = std::max<std::int64_t>(micros, 0);
-    const auto slot = static_cast<std::size_t>(std::min<std::int64_t>(micros, kExactMicros + 1));
-    ++counts_[std::min(slot, counts_.size() - 1)];
+    ++counts_[std::min(slotOf(micros), counts_.size() - 1)];
     ++total_;
     max_ = std::max(max_, micros);
 }
@@ -32,10 +50,10 @@ std::int64_t LatencyHistogram::percentile(double fraction) const {
     for (std::size_t i = 0; i < counts_.size(); ++i) {
         seen += counts_[i];
         if (seen >= wanted) {
-            return static_cast<std::int64_t>(i);
+            return valueOf(i);
         }
     }
-    return kExactMicros + 1;
+    return max_;
 }
 
 }  // namespace pelora::load

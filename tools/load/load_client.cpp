@@ -70,6 +70,15 @@ void LoadClient::stop() {
     socket_.close(ignored);
 }
 
+void LoadClient::stopAtEnd() {
+    if (phase_ == Phase::Connecting) {
+        stats_.error("not connected at the end");
+    } else if (phase_ == Phase::LoggingOn) {
+        stats_.error("not logged on at the end");
+    }
+    stop();
+}
+
 void LoadClient::fail(const std::string& kind) {
     if (phase_ == Phase::Closed) {
         return;
@@ -234,6 +243,7 @@ void LoadClient::onLogonReply(CPacket& packet) {
     counters_.loggedOn.fetch_add(1, std::memory_order_relaxed);
     counters_.lastLogonMicros.store(microsSince(setup_.runStart), std::memory_order_relaxed);
     if (setup_.logonOnly) {
+        phase_ = Phase::LoggedOn;
         return;
     }
     phase_ = Phase::InLobby;

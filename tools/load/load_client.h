@@ -42,9 +42,13 @@ public:
 
     void start();
     void stop();
+    // The run is over: a client still connecting or logging on counts as an error of its own
+    // kind, so a session the server never served is not lost among the ones that played.
+    void stopAtEnd();
 
 private:
-    enum class Phase { Connecting, LoggingOn, InLobby, Joining, Seated, Closed };
+    // LoggedOn: a logon-only client, which stays there pinging.
+    enum class Phase { Connecting, LoggingOn, LoggedOn, InLobby, Joining, Seated, Closed };
 
     void readMore();
     void send(const CPacket& packet);

@@ -90,7 +90,7 @@ private:
         stopped_ = true;
         starter_.cancel();
         for (const auto& client : clients_) {
-            client->stop();
+            client->stopAtEnd();
         }
         io_.stop();
     }

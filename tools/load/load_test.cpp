@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <string>
@@ -56,13 +57,20 @@ TEST(LatencyHistogram, PercentilesComeFromTheCounts) {
     EXPECT_EQ(histogram.percentile(1.0), 1000);
 
     LatencyHistogram slow;
-    slow.add(5'000'000);
-    slow.add(-3);  // a clock step back counts as no time
+    slow.add(5'000'400);  // beyond the exact range: to the millisecond
+    slow.add(-3);         // a clock step back counts as no time
     histogram.merge(slow);
     EXPECT_EQ(histogram.count(), 1002u);
-    EXPECT_EQ(histogram.percentile(1.0), LatencyHistogram::kExactMicros + 1);
+    EXPECT_EQ(histogram.percentile(1.0), 5'000'000);
     EXPECT_EQ(histogram.percentile(0.0), 0);
-    EXPECT_EQ(histogram.max(), 5'000'000);
+    EXPECT_EQ(histogram.max(), 5'000'400);
+
+    // A tail beyond a minute is its largest sample, not a cap.
+    LatencyHistogram stalled;
+    stalled.add(250'000);
+    stalled.add(90'000'000);
+    EXPECT_EQ(stalled.percentile(0.5), 250'000);
+    EXPECT_EQ(stalled.percentile(1.0), 90'000'000);
 }
 
 TEST(HoldemPlay, ChecksWhenNothingIsOwedAndCallsWhatIs) {
@@ -95,10 +103,59 @@ TEST(HoldemPlay, ChecksWhenNothingIsOwedAndCallsWhatIs) {
     EXPECT_EQ(play.choose(-1).action, kHoldemCheck);
 }
 
+// One number from the server's database file, read as another process would.
+std::int64_t queryNumber(const std::filesystem::path& database, const char* sql) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* query = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &query, nullptr), SQLITE_OK) << sql;
+    std::int64_t value = -1;
+    if (sqlite3_step(query) == SQLITE_ROW) {
+        value = sqlite3_column_int64(query, 0);
+    }
+    sqlite3_finalize(query);
+    sqlite3_close(db);
+    return value;
+}
+
+// After a run every chip is somewhere: each currency's balances (players, safes, the house,
+// the pools and table pots) add up to zero, and each player balance is what its ledger rows
+// add up to.
+void expectMoneyConserved(const std::filesystem::path& database) {
+    constexpr const char* kCurrencySums = R"sql(
+        WITH balance(currency, amount) AS (
+            SELECT 0, money + safe_balance FROM accounts UNION ALL
+            SELECT 1, silver FROM accounts UNION ALL
+            SELECT 2, cash FROM accounts UNION ALL
+            SELECT CASE kind WHEN 3 THEN 0 ELSE kind END, amount FROM pools)
+        SELECT COUNT(*) FROM (SELECT SUM(amount) AS total FROM balance GROUP BY currency)
+        WHERE total != 0)sql";
+    constexpr const char* kBalancesOffTheLedger = R"sql(
+        WITH entry(user, kind, amount) AS (
+            SELECT to_id, to_kind, amount FROM ledger WHERE to_holder = 0 UNION ALL
+            SELECT from_id, from_kind, -amount FROM ledger WHERE from_holder = 0),
+        booked(user, kind, amount) AS (SELECT user, kind, SUM(amount) FROM entry GROUP BY 1, 2),
+        held(user, kind, amount) AS (
+            SELECT user_id, 0, money FROM accounts UNION ALL
+            SELECT user_id, 1, silver FROM accounts UNION ALL
+            SELECT user_id, 2, cash FROM accounts UNION ALL
+            SELECT user_id, 3, safe_balance FROM accounts)
+        SELECT COUNT(*) FROM held LEFT JOIN booked USING (user, kind)
+        WHERE held.amount != COALESCE(booked.amount, 0))sql";
+    EXPECT_EQ(queryNumber(database, kCurrencySums), 0) << "a currency does not add up to zero";
+    EXPECT_EQ(queryNumber(database, kBalancesOffTheLedger), 0)
+        << "player balances that their ledger rows do not explain";
+    EXPECT_GT(
+        queryNumber(database,
+                    "SELECT COUNT(*) FROM ledger WHERE reason NOT IN ('sign-up', 'account add')"),
+        0)
+        << "the run moved no money";
+}
+
 class LoadRunTest : public server::testing::ServerFixture {};
 
 // A small real run: clients log on over TCP, find tables, play hands with the dealer, and the
-// report counts them with no error of any kind.
+// report counts them with no error of any kind; the money is conserved to the chip.
 TEST_F(LoadRunTest, ClientsLogOnSitDownAndPlayHands) {
     constexpr int kClients = 12;
     const std::string password = "load-pass-1";
@@ -110,6 +167,7 @@ TEST_F(LoadRunTest, ClientsLogOnSitDownAndPlayHands) {
     auto& holdem = config_.tables.holdem;
     holdem.dealPause = holdem.boardPause = holdem.showdownPause = std::chrono::milliseconds(20);
     holdem.resultPause = holdem.nextHandPause = std::chrono::milliseconds(20);
+    config_.sendThreads = 2;  // the writes on threads of their own, as a busy server runs
     startServer();
 
     LoadOptions options;
@@ -130,6 +188,33 @@ TEST_F(LoadRunTest, ClientsLogOnSitDownAndPlayHands) {
         ADD_FAILURE() << kind << ": " << count;
     }
     EXPECT_EQ(report.totals.bigTwoResultsSeen, 0u);
+    stopServer();
+    expectMoneyConserved(config_.databasePath);
+}
+
+// Logon only: every client logs on and stays, and none of them counts as one left behind.
+TEST_F(LoadRunTest, ALogonOnlyRunCountsEveryLogonAndNoError) {
+    constexpr int kClients = 20;
+    const std::string password = "load-pass-3";
+    ASSERT_EQ(ensureLoadAccounts(config_.databasePath, "idle", kClients, password), "");
+    config_.logonThrottle.trustedAddresses = {"127.0.0.1"};
+    startServer();
+
+    LoadOptions options;
+    options.port = server_->port();
+    options.clients = kClients;
+    options.threads = 2;
+    options.idPrefix = "idle";
+    options.logonOnly = true;
+    options.rampSeconds = 0;
+    options.durationSeconds = 0.5;
+    const LoadReport report = runLoad(options, config_.scrambler, password, nullptr);
+
+    EXPECT_EQ(report.loggedOn, kClients);
+    EXPECT_EQ(report.seated, 0);
+    for (const auto& [kind, count] : report.totals.errors) {
+        ADD_FAILURE() << kind << ": " << count;
+    }
 }
 
 // Half the clients play Big Two: four of them fill a table with the server's Big Two dealer,
@@ -164,6 +249,8 @@ TEST_F(LoadRunTest, AMixOfBigTwoAndHoldemPlaysBothGames) {
     for (const auto& [kind, count] : report.totals.errors) {
         ADD_FAILURE() << kind << ": " << count;
     }
+    stopServer();
+    expectMoneyConserved(config_.databasePath);
 }
 
 }  // namespace

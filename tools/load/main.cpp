@@ -55,7 +55,11 @@ int run(const pelora::load::LoadOptions& options) {
     raiseDescriptorLimit();
     const auto report = pelora::load::runLoad(options, edition->scrambler, *password, &std::cerr);
     report.print(std::cout);
-    return report.loggedOn < options.clients ? kExitSessionsLost : kExitOk;
+    // A session the server dropped, a request it left unanswered, a client that never sat
+    // down: the run did not hold, whatever its latencies say.
+    const bool allSeated = options.logonOnly || report.seated >= options.clients;
+    const bool held = report.loggedOn >= options.clients && allSeated && report.errorCount() == 0;
+    return held ? kExitOk : kExitSessionsLost;
 }
 
 }  // namespace
