@@ -21,6 +21,7 @@ constexpr std::array<const char*, 2> kCheckThenCall = {
 class HoldemCheckOrCall final : public TableStrategy {
 public:
     std::string gameName() const override { return "Hold'em"; }
+    std::string roundName() const override { return "hand"; }
 
     std::string openingScript() const override {
         return "wait-screen channel 60\n"
@@ -39,11 +40,11 @@ public:
     int tableScreen() const override { return kSceneHoldem; }
     uint16_t handEndOpcode() const override { return OP_SC_ROOM_END_ROUND; }
 
-    std::optional<std::string> move(const engine::Node& scene) const override {
+    std::optional<Press> move(const engine::Node& scene) const override {
         for (const char* path : kCheckThenCall) {
             const auto button = scene.findByPath(path);
             if (button && button->isVisibleInTree()) {
-                return std::string(path);
+                return Press{.path = path, .at = std::nullopt};
             }
         }
         return std::nullopt;
@@ -53,10 +54,6 @@ public:
         const auto money =
             scene.findAs<engine::ui::Widget>("Layer_Room_Holdem/players/player/user_money");
         return money && money->isVisibleInTree() ? money->describeText() : std::string();
-    }
-
-    std::string moveButtons() const override {
-        return std::string(kCheckThenCall[0]) + "|" + kCheckThenCall[1];
     }
 };
 
