@@ -120,6 +120,22 @@ protected:
         holdem.turnTime = std::chrono::milliseconds(2'000);
     }
 
+    // The server deals Big Two to the tables players make: three bots that sit down and play
+    // at once, short pauses, and turns of half a second, so that the table's timer plays a
+    // player's turns quickly (the client's bar still shows 15 s).
+    void dealBigTwoWithBots() {
+        config_.tables.bigTwoDealer = true;
+        config_.tables.botsPerTable = 3;
+        config_.tables.botWait = std::chrono::milliseconds(0);
+        config_.tables.botThinkTime = std::chrono::milliseconds(0);
+        auto& bigTwo = config_.tables.bigTwo;
+        bigTwo.startDelay = std::chrono::milliseconds(200);
+        bigTwo.resultPause = std::chrono::milliseconds(400);
+        bigTwo.dealGrace = std::chrono::milliseconds(300);
+        bigTwo.turnTime = std::chrono::milliseconds(500);
+        bigTwo.turnGrace = std::chrono::milliseconds(100);
+    }
+
     // Runs the script frame by frame in the harness's loop until it ends (its waits bound it).
     // `beforeFrame`: called after the script's lines of each frame, before the frame runs.
     ScriptRun run(std::string_view source, const script::Environment& environment,
@@ -279,6 +295,26 @@ TEST_F(ScriptE2E, TheHoldemScriptPlaysAHandAgainstTheBotsAndLeaves) {
     EXPECT_GE(counters().handsSettled.load(), 1u) << "a hand was dealt and settled";
     EXPECT_EQ(counters().tableEventsRefused.load(), 0u) << "the script's action was legal";
     expectScreenshot("holdem.png");
+}
+
+TEST_F(ScriptE2E, TheBigTwoScriptSortsRaisesACardAndLeavesAfterTheGame) {
+    dealBigTwoWithBots();
+    ASSERT_NO_FATAL_FAILURE(startWithClient(true));
+    std::filesystem::remove("bigtwo.png");
+    const ScriptRun result = runExample("bigtwo.script");
+    ASSERT_EQ(result.state, ScriptRunner::State::Passed) << result.error << "\n" << describe();
+    EXPECT_GE(counters().handsSettled.load(), 1u) << "a game was dealt and settled";
+    EXPECT_EQ(counters().tableEventsRefused.load(), 0u);
+    EXPECT_EQ(client_->main().m_CurSceneId, kSceneLobby);
+    expectScreenshot("bigtwo.png");
+}
+
+TEST_F(ScriptE2E, TheDialogsScriptOpensAndClosesEachDialogOfTheChannel) {
+    ASSERT_NO_FATAL_FAILURE(startWithClient(true));
+    std::filesystem::remove("dialogs.png");
+    const ScriptRun result = runExample("dialogs.script");
+    ASSERT_EQ(result.state, ScriptRunner::State::Passed) << result.error << "\n" << describe();
+    expectScreenshot("dialogs.png");
 }
 
 // The whole Hold'em session recorded against the real server, then replayed by a fresh client
