@@ -156,6 +156,21 @@ TEST_F(AutoplayE2E, PlaysHoldemThenBigTwoWithTheTablesButtonsAndItsRecordingRepl
     EXPECT_THAT(dumped.out, HasSubstr(" touch ended "));
 }
 
+// Silver that covers no table ends the autoplay in the lobby with its reason and status 5,
+// before anything is paid.
+TEST_F(AutoplayE2E, ABalanceThatCoversNoTableEndsTheAutoplayWithItsReason) {
+    setBalance(userIdOf("player01"), pelora::server::BalanceKind::Silver, 10'000);
+    const ProgramRun played =
+        run(PELORA_CLIENT_BINARY,
+            "--headless --server 127.0.0.1:" + std::to_string(server_->port()) + " --autoplay 1",
+            profileWithSavedLogin());
+    EXPECT_EQ(played.exitCode, 5) << played.out << played.err;
+    EXPECT_THAT(played.out, HasSubstr("autoplay: 1 Hold'em hand against the server's bots\n"));
+    EXPECT_THAT(played.err, HasSubstr("pelora: autoplay: the balance, 10,000 silver, does not "
+                                      "cover a Hold'em table (20,000 silver)"));
+    EXPECT_EQ(counters().handsSettled.load(), 0u);
+}
+
 // A file that is not a whole session is refused before the client starts, naming the offset.
 TEST_F(AutoplayE2E, ACutSessionFileIsRefusedBeforeTheClientStarts) {
     const std::string cut =

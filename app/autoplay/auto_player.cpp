@@ -11,6 +11,8 @@
 #include "engine/core/director.h"
 #include "engine/core/scene.h"
 #include "engine/input/touch_testing.h"
+#include "rules/stake_tables.h"
+#include "tables/table_scene.h"
 #include "ui/popup_ids.h"
 
 namespace autoplay {
@@ -66,16 +68,16 @@ AutoPlayer::AutoPlayer(std::vector<std::unique_ptr<TableStrategy>> games, int ha
 // `toTheChannel`: the script lines from where the player is to the channel screen, where
 // every game's way to its table starts.
 void AutoPlayer::startGame(const std::string& toTheChannel) {
-    phase_ = Phase::Opening;
+    phase_ = Phase::ToLobby;
     handsPlayed_ = 0;
     handsEnded_ = 0;
     framesSinceHand_ = 0;
     presses_ = 0;
     chatClosed_ = false;
     print_("autoplay: " + std::to_string(hands_) + " " + game().gameName() + " " +
-           game().roundName() + "s against the server's bots");
+           game().roundName() + (hands_ == 1 ? "" : "s") + " against the server's bots");
     std::string error;
-    runner_ = runnerFor(toTheChannel + game().openingScript(), error);
+    runner_ = runnerFor(toTheChannel + game().wayToLobby(), error);
     if (!runner_) {
         fail(error);
     }
@@ -128,8 +130,8 @@ void AutoPlayer::closeNotices() {
         }
     }
     // The chat box covers the lobby's left (its page buttons) on the first visit.
-    if (phase_ == Phase::Opening && !chatClosed_ && g_GameMain != nullptr &&
-        g_GameMain->m_CurSceneId == kSceneLobby) {
+    if ((phase_ == Phase::ToLobby || phase_ == Phase::ToTable) && !chatClosed_ &&
+        g_GameMain != nullptr && g_GameMain->m_CurSceneId == kSceneLobby) {
         if (const auto chat = shownPopup(popup::kChatBox)) {
             chatClosed_ = engine::testing::tap(*chat, "bg/close_chat");
         }
@@ -195,6 +197,36 @@ void AutoPlayer::startLeaving() {
     }
 }
 
+void AutoPlayer::makeTable() {
+    const int64_t silver = g_GameMain ? g_GameMain->My_Infomation.silver : 0;
+    const int64_t entry =
+        getRoomEnterMoney(game().gameKind(), 0, g_GameMain ? g_GameMain->m_EditionId : 0);
+    if (silver < entry) {
+        fail("the balance, " + withThousands(silver) + " silver, does not cover a " +
+             game().gameName() + " table (" + withThousands(entry) + " silver)");
+        return;
+    }
+    phase_ = Phase::ToTable;
+    std::string error;
+    runner_ = runnerFor(game().wayToTable(), error);
+    if (!runner_) {
+        fail(error);
+    }
+}
+
+std::optional<std::string> AutoPlayer::cannotGoOn() const {
+    const auto* table =
+        dynamic_cast<const CTableScene*>(g_GameMain ? g_GameMain->GetCurrentScene() : nullptr);
+    const _T_ROOM_USER_INFO* seat =
+        table ? table->seatRecord(g_GameMain->m_Room.seatNumber) : nullptr;
+    if (seat == nullptr || seat->money >= game().moneyToPlay()) {
+        return std::nullopt;
+    }
+    return "no money left to play on at the " + game().gameName() + " table (" +
+           withThousands(seat->money) + ", a " + game().roundName() + " needs " +
+           withThousands(game().moneyToPlay()) + ")";
+}
+
 void AutoPlayer::finishGame() {
     played_.push_back(handsPlayed_);
     if (current_ + 1 < games_.size()) {
@@ -220,13 +252,19 @@ AutoPlayer::State AutoPlayer::step() {
     closeNotices();
     countShownNotices();
     switch (phase_) {
-        case Phase::Opening:
+        case Phase::ToLobby:
+            if (runScript()) {
+                makeTable();
+            }
+            break;
+        case Phase::ToTable:
             if (runScript()) {
                 phase_ = Phase::AtTable;
                 print_("autoplay: at the table, " + stack() + balance());
             }
             break;
-        case Phase::AtTable:
+        case Phase::AtTable: {
+            const bool handEnded = handsEnded_ > 0;
             for (; handsEnded_ > 0; --handsEnded_) {
                 ++handsPlayed_;
                 framesSinceHand_ = 0;
@@ -239,12 +277,19 @@ AutoPlayer::State AutoPlayer::step() {
                 startLeaving();
                 break;
             }
+            if (handEnded) {
+                if (const std::optional<std::string> why = cannotGoOn()) {
+                    fail(*why);
+                    break;
+                }
+            }
             if (++framesSinceHand_ > kHandTimeoutFrames) {
                 fail("no hand ended in " + std::to_string(kHandTimeoutFrames / 60) + " s");
                 break;
             }
             playTurn();
             break;
+        }
         case Phase::Leaving:
             playTurn();
             if (runScript()) {

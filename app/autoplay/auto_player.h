@@ -49,7 +49,7 @@ public:
     int errors() const { return errors_; }
 
 private:
-    enum class Phase { Opening, AtTable, Leaving };
+    enum class Phase { ToLobby, ToTable, AtTable, Leaving };
 
     const TableStrategy& game() const { return *games_[current_]; }
     void startGame(const std::string& toTheChannel);
@@ -58,6 +58,10 @@ private:
     void countShownNotices();
     void playTurn();
     void startLeaving();
+    // In the game's lobby, balances known: on to a table, unless the silver does not cover one.
+    void makeTable();
+    // After a hand: why the player cannot be dealt another (no money left at the table).
+    std::optional<std::string> cannotGoOn() const;
     void finishGame();
     bool runScript();
     void fail(const std::string& why);
@@ -72,7 +76,7 @@ private:
     const int hands_;
     Printer print_;
     State state_ = State::Playing;
-    Phase phase_ = Phase::Opening;
+    Phase phase_ = Phase::ToLobby;
     std::string error_;
     std::unique_ptr<script::ScriptRunner> runner_;
 

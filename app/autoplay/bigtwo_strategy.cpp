@@ -15,6 +15,7 @@
 #include "engine/widgets/widget.h"
 #include "net/opcodes.h"
 #include "rules/bigtwo_rules.h"
+#include "rules/stake_tables.h"
 #include "tables/bigtwo/room_bigtwo.h"
 
 namespace autoplay {
@@ -90,19 +91,27 @@ public:
     std::string gameName() const override { return "Big Two"; }
     std::string roundName() const override { return "game"; }
 
-    std::string openingScript() const override {
+    std::string wayToLobby() const override {
         return "wait-screen channel 60\n"
                "tap bigtwo_ch_0\n"
                "wait-screen lobby 30\n"
                "wait-widget PageView_Room\n"
                // The change of game, then the balance a table is paid from.
                "wait-message OP_SC_CHANGE_GAME 30\n"
-               "wait-message OP_SC_SILVER 30\n"
-               "tap MakeRoom_BigTwo/make_room\n"
+               "wait-message OP_SC_SILVER 30\n";
+    }
+
+    std::string wayToTable() const override {
+        return "tap MakeRoom_BigTwo/make_room\n"
                "wait-screen bigtwo 30\n";
     }
 
     int tableScreen() const override { return kSceneBigTwo; }
+    int gameKind() const override { return kGameBigTwo; }
+    // The server deals only players who can pay a card's stake.
+    int64_t moneyToPlay() const override {
+        return getRoomStakeMoney(kGameBigTwo, 0, g_GameMain ? g_GameMain->m_EditionId : 0);
+    }
     uint16_t handEndOpcode() const override { return OP_SC_ROOM_END_ROUND; }
 
     std::optional<Press> move(const engine::Node& scene) const override {

@@ -23,21 +23,26 @@ public:
     std::string gameName() const override { return "Hold'em"; }
     std::string roundName() const override { return "hand"; }
 
-    std::string openingScript() const override {
+    std::string wayToLobby() const override {
         return "wait-screen channel 60\n"
                "tap holdem_ch_0\n"
                "wait-screen lobby 30\n"
                "wait-widget PageView_Room\n"
                // The change of game, then the balance a table is paid from.
                "wait-message OP_SC_CHANGE_GAME 30\n"
-               "wait-message OP_SC_SILVER 30\n"
-               "tap room_next\n"
+               "wait-message OP_SC_SILVER 30\n";
+    }
+
+    std::string wayToTable() const override {
+        return "tap room_next\n"
                "tap room_prev\n"
                "tap MakeRoom_Holdem/make_room\n"
                "wait-screen holdem 30\n";
     }
 
     int tableScreen() const override { return kSceneHoldem; }
+    int gameKind() const override { return kGameHoldem; }
+    int64_t moneyToPlay() const override { return 1; }
     uint16_t handEndOpcode() const override { return OP_SC_ROOM_END_ROUND; }
 
     std::optional<Press> move(const engine::Node& scene) const override {

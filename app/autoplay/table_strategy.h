@@ -33,9 +33,18 @@ public:
     virtual std::string gameName() const = 0;
     // What one is called: "hand", "game".
     virtual std::string roundName() const = 0;
-    // Script lines (app/script/script.h) that go from the channel screen to a table the
-    // player made, ending once the table's screen shows.
-    virtual std::string openingScript() const = 0;
+    // Script lines (app/script/script.h) that go from the channel screen into the game's
+    // lobby, ending once the balance a table is paid from has come.
+    virtual std::string wayToLobby() const = 0;
+    // Script lines from that lobby to a table the player made, ending once the table's screen
+    // shows.
+    virtual std::string wayToTable() const = 0;
+    // The game kind (net/messages/game_kinds.h); its tables are made in the silver channel at
+    // the lowest stake, so the silver must cover that stake's entry money.
+    virtual int gameKind() const = 0;
+    // The least money the player must have at the table to be dealt another hand: any for
+    // Hold'em, a card's stake for Big Two.
+    virtual int64_t moneyToPlay() const = 0;
     // The table's screen id (app/scene_ids.h).
     virtual int tableScreen() const = 0;
     // The message that ends a hand (or a game) at the table.
