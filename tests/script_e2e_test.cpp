@@ -78,7 +78,9 @@ class ScriptE2E : public pelora::server::testing::LobbyFixture {
 protected:
     // The shipped edition's server with demo tables in every lobby, and the client of this
     // process against it; `savedLogin`: the client logs in by itself, as `./dev run`'s does.
-    void startWithClient(bool savedLogin) {
+    // `dismissNotices`: the harness closes the notices of a first visit; the example scripts
+    // close them themselves, as they must under `./dev run`.
+    void startWithClient(bool savedLogin, bool dismissNotices = true) {
         std::string error;
         const auto settings =
             pelora::server::loadEditionServerSettings(config_.settingsPath, 4, error);
@@ -96,6 +98,7 @@ protected:
 
         ClientOptions options;
         options.serverPort = server_->port();
+        options.dismissNotices = dismissNotices;
         if (savedLogin) {
             options.savedId = "player01";
             options.savedPassword = kPlayerPassword;
@@ -167,6 +170,22 @@ protected:
         return run(source, environment, nullptr);
     }
     ScriptRun run(std::string_view source) { return run(source, variables()); }
+
+    // The script without its taps on the notices of the first visits.
+    static std::string withoutNoticeTaps(const std::string& source) {
+        std::string kept;
+        size_t at = 0;
+        while (at < source.size()) {
+            const size_t end = std::min(source.find('\n', at), source.size());
+            const std::string_view line(source.data() + at, end - at);
+            if (!line.starts_with("tap Node_WebView/") && !line.starts_with("tap Node_Warning/") &&
+                !line.starts_with("tap Node_Tip/")) {
+                kept.append(line).push_back('\n');
+            }
+            at = end + 1;
+        }
+        return kept;
+    }
 
     static std::string example(const std::string& name) {
         return engine::TestTempDir::read(std::string(PELORA_RESOURCE_DIR) + "/scripts/" + name);
@@ -270,7 +289,7 @@ TEST_F(ScriptE2E, TheEntryScriptLogsInThroughTheFormAndNeverShowsThePassword) {
 }
 
 TEST_F(ScriptE2E, TheChannelScriptGoesIntoALobbyAndBack) {
-    ASSERT_NO_FATAL_FAILURE(startWithClient(true));
+    ASSERT_NO_FATAL_FAILURE(startWithClient(true, false));
     std::filesystem::remove("channel.png");
     const ScriptRun result = runExample("channel.script");
     ASSERT_EQ(result.state, ScriptRunner::State::Passed) << result.error << "\n" << describe();
@@ -278,7 +297,7 @@ TEST_F(ScriptE2E, TheChannelScriptGoesIntoALobbyAndBack) {
 }
 
 TEST_F(ScriptE2E, TheLobbyScriptPagesMakesATableAndLeavesIt) {
-    ASSERT_NO_FATAL_FAILURE(startWithClient(true));
+    ASSERT_NO_FATAL_FAILURE(startWithClient(true, false));
     std::filesystem::remove("lobby.png");
     const ScriptRun result = runExample("lobby.script");
     ASSERT_EQ(result.state, ScriptRunner::State::Passed) << result.error << "\n" << describe();
@@ -288,7 +307,7 @@ TEST_F(ScriptE2E, TheLobbyScriptPagesMakesATableAndLeavesIt) {
 
 TEST_F(ScriptE2E, TheHoldemScriptPlaysAHandAgainstTheBotsAndLeaves) {
     dealWithBots();
-    ASSERT_NO_FATAL_FAILURE(startWithClient(true));
+    ASSERT_NO_FATAL_FAILURE(startWithClient(true, false));
     std::filesystem::remove("holdem.png");
     const ScriptRun result = runExample("holdem.script");
     ASSERT_EQ(result.state, ScriptRunner::State::Passed) << result.error << "\n" << describe();
@@ -299,7 +318,7 @@ TEST_F(ScriptE2E, TheHoldemScriptPlaysAHandAgainstTheBotsAndLeaves) {
 
 TEST_F(ScriptE2E, TheBigTwoScriptSortsRaisesACardAndLeavesAfterTheGame) {
     dealBigTwoWithBots();
-    ASSERT_NO_FATAL_FAILURE(startWithClient(true));
+    ASSERT_NO_FATAL_FAILURE(startWithClient(true, false));
     std::filesystem::remove("bigtwo.png");
     const ScriptRun result = runExample("bigtwo.script");
     ASSERT_EQ(result.state, ScriptRunner::State::Passed) << result.error << "\n" << describe();
@@ -310,7 +329,7 @@ TEST_F(ScriptE2E, TheBigTwoScriptSortsRaisesACardAndLeavesAfterTheGame) {
 }
 
 TEST_F(ScriptE2E, TheDialogsScriptOpensAndClosesEachDialogOfTheChannel) {
-    ASSERT_NO_FATAL_FAILURE(startWithClient(true));
+    ASSERT_NO_FATAL_FAILURE(startWithClient(true, false));
     std::filesystem::remove("dialogs.png");
     const ScriptRun result = runExample("dialogs.script");
     ASSERT_EQ(result.state, ScriptRunner::State::Passed) << result.error << "\n" << describe();
@@ -324,7 +343,10 @@ TEST_F(ScriptE2E, ARecordedHoldemSessionReplaysToTheSameScreensFrameForFrame) {
     ASSERT_NO_FATAL_FAILURE(startWithClient(true));
     ScreenHistory recorded;
     std::string bytes;
-    ASSERT_NO_FATAL_FAILURE(recordSession(example("holdem.script"), recorded, bytes));
+    // The harness closes the notices of the first visits here (its taps are recorded too), so
+    // the script's own lines for them go.
+    ASSERT_NO_FATAL_FAILURE(
+        recordSession(withoutNoticeTaps(example("holdem.script")), recorded, bytes));
     auto parsed = session_file::parse(
         std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
     ASSERT_TRUE(std::holds_alternative<session_file::Session>(parsed));
