@@ -36,6 +36,7 @@
 #include "engine/platform/user_settings.h"
 #include "engine/render/image.h"
 #include "net/session_file.h"
+#include "scenes/channel/channel_holdem.h"
 #include "server/server_config.h"
 #include "server/testing/lobby_fixture.h"
 #include "tests/client_harness.h"
@@ -99,6 +100,8 @@ protected:
         ClientOptions options;
         options.serverPort = server_->port();
         options.dismissNotices = dismissNotices;
+        // The notices of the session's first channel visit show, as in a fresh `pelora`.
+        CChannel_Holdem::resetProcessFlagsForTesting();
         if (savedLogin) {
             options.savedId = "player01";
             options.savedPassword = kPlayerPassword;
@@ -171,22 +174,6 @@ protected:
     }
     ScriptRun run(std::string_view source) { return run(source, variables()); }
 
-    // The script without its taps on the notices of the first visits.
-    static std::string withoutNoticeTaps(const std::string& source) {
-        std::string kept;
-        size_t at = 0;
-        while (at < source.size()) {
-            const size_t end = std::min(source.find('\n', at), source.size());
-            const std::string_view line(source.data() + at, end - at);
-            if (!line.starts_with("tap Node_WebView/") && !line.starts_with("tap Node_Warning/") &&
-                !line.starts_with("tap Node_Tip/")) {
-                kept.append(line).push_back('\n');
-            }
-            at = end + 1;
-        }
-        return kept;
-    }
-
     static std::string example(const std::string& name) {
         return engine::TestTempDir::read(std::string(PELORA_RESOURCE_DIR) + "/scripts/" + name);
     }
@@ -247,6 +234,8 @@ protected:
         // Its notices are closed by the recorded taps: the harness must not close them too.
         ClientOptions options;
         options.dismissNotices = false;
+        // A fresh process, as `pelora --replay` is: the first visit's notices show again.
+        CChannel_Holdem::resetProcessFlagsForTesting();
         client_ = std::make_unique<ClientHarness>(options);
         session::SessionReplayer replayer(std::get<session_file::Session>(std::move(parsed)));
         const uint64_t start = session::directorFrames();
@@ -340,13 +329,10 @@ TEST_F(ScriptE2E, TheDialogsScriptOpensAndClosesEachDialogOfTheChannel) {
 // without one: every screen the recording met comes back, at the same frame.
 TEST_F(ScriptE2E, ARecordedHoldemSessionReplaysToTheSameScreensFrameForFrame) {
     dealWithBots();
-    ASSERT_NO_FATAL_FAILURE(startWithClient(true));
+    ASSERT_NO_FATAL_FAILURE(startWithClient(true, false));
     ScreenHistory recorded;
     std::string bytes;
-    // The harness closes the notices of the first visits here (its taps are recorded too), so
-    // the script's own lines for them go.
-    ASSERT_NO_FATAL_FAILURE(
-        recordSession(withoutNoticeTaps(example("holdem.script")), recorded, bytes));
+    ASSERT_NO_FATAL_FAILURE(recordSession(example("holdem.script"), recorded, bytes));
     auto parsed = session_file::parse(
         std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
     ASSERT_TRUE(std::holds_alternative<session_file::Session>(parsed));
