@@ -23,7 +23,8 @@ std::optional<std::string> readPasswordLine(std::istream& in) {
 }
 
 std::string addOperatorAccount(AccountStore& store, std::string_view loginId,
-                               std::string_view nickname, std::string_view password) {
+                               std::string_view nickname, std::string_view password,
+                               const StartingBalances& balances) {
     if (!isValidOperatorLoginId(loginId)) {
         return "the ID must be 1 to 64 bytes without control characters or ':'";
     }
@@ -40,8 +41,8 @@ std::string addOperatorAccount(AccountStore& store, std::string_view loginId,
     account.logonSecret = makeLogonSecret(loginId, password);
     // The same starting balances as a sign-up.
     const ServerConfig defaults;
-    account.money = defaults.newAccountMoney;
-    account.silver = defaults.newAccountSilver;
+    account.money = balances.money.value_or(defaults.newAccountMoney);
+    account.silver = balances.silver.value_or(defaults.newAccountSilver);
     account.cash = defaults.newAccountCash;
     account.startingBalanceReason = "account add";
     switch (store.createAccount(account)) {

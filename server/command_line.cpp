@@ -14,6 +14,7 @@ const char* const kUsageText =
     "                     [--max-connections N] [--max-per-address N]\n"
     "                     [--trust-address ADDR]... [--send-threads N]\n"
     "       pelora-server account add --db PATH --id ID --nick NICK [--password-file FILE]\n"
+    "                     [--money N] [--silver N]\n"
     "       pelora-server account unlock --db PATH --id ID\n"
     "       pelora-server deposit list --db PATH [--all]\n"
     "       pelora-server deposit settle --db PATH --request N\n"
@@ -34,7 +35,8 @@ const char* const kUsageText =
     "itself stays on one.\n"
     "\n"
     "account add creates an account. The password is read from FILE, or from standard input\n"
-    "when no file is given (one line); it is never taken on the command line.\n"
+    "when no file is given (one line); it is never taken on the command line. --money and\n"
+    "--silver give its starting balances (paid by the house; a sign-up's by default).\n"
     "account unlock lifts the lock-out that repeated failed logons put on the account ID.\n"
     "deposit list shows the deposit requests that wait for an operator (--all: settled ones\n"
     "too); deposit settle credits request N's amount as the player's cash, once.\n"
@@ -99,7 +101,11 @@ constexpr std::string_view kServeOptions[] = {
     "--db",        "--bind",          "--settings",        "--port-file",       "--port",
     "--edition",   "--chat-operator", "--max-connections", "--max-per-address", "--trust-address",
     "--store-key", "--send-threads"};
-constexpr std::string_view kAccountAddOptions[] = {"--db", "--id", "--nick", "--password-file"};
+constexpr std::string_view kAccountAddOptions[] = {
+    "--db", "--id", "--nick", "--password-file", "--money", "--silver"};
+// The largest starting balance account add gives (far below the 64-bit range that sums of
+// balances must stay in).
+constexpr std::int64_t kMaxStartingBalance = 1'000'000'000'000;
 constexpr std::string_view kAccountUnlockOptions[] = {"--db", "--id"};
 
 Command parseServe(const std::vector<std::string>& args) {
@@ -199,6 +205,12 @@ Command parseAccountAdd(const std::vector<std::string>& args) {
             add.nickname = *value;
         } else if (option == "--password-file") {
             add.passwordFile = *value;
+        } else {
+            std::int64_t amount = 0;
+            if (!parseNumber(*value, amount) || amount < 0 || amount > kMaxStartingBalance) {
+                return UsageError{option + " needs an amount from 0 to 1000000000000"};
+            }
+            (option == "--money" ? add.money : add.silver) = amount;
         }
     }
     if (add.databasePath.empty() || add.loginId.empty() || add.nickname.empty()) {

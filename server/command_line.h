@@ -42,6 +42,9 @@ struct AccountAddCommand {
     std::string loginId;
     std::string nickname;
     std::string passwordFile;  // empty: read the password from standard input
+    // Starting balances other than a sign-up's (a development account's play money).
+    std::optional<std::int64_t> money;
+    std::optional<std::int64_t> silver;
 };
 
 struct AccountUnlockCommand {

@@ -184,6 +184,12 @@ TEST(CommandLineBinary, AnUnknownWordIsNamed) {
         {"--port 0 bogus", "pelora-server: unknown option 'bogus'"},
         {"--frobnicate 1", "pelora-server: unknown option '--frobnicate'"},
         {"account add --db a.db --id x --nick y bogus", "pelora-server: unknown option 'bogus'"},
+        {"account add --db a.db --id x --nick y --silver -1",
+         "--silver needs an amount from 0 to 1000000000000"},
+        {"account add --db a.db --id x --nick y --money 1000000000001",
+         "--money needs an amount from 0 to 1000000000000"},
+        {"account add --db a.db --id x --nick y --money 5k",
+         "--money needs an amount from 0 to 1000000000000"},
     };
     for (const auto& c : cases) {
         const ProcessRun run = runServer(c.arguments);
@@ -211,6 +217,11 @@ TEST(CommandLineBinary, AccountAddTakesThePasswordFromStdinOrAFile) {
         runServer("account add --db '" + db + "' --id demo02 --nick demo2 --password-file '" +
                   passwordFile.string() + "'");
     EXPECT_EQ(fromFile.exitCode, 0) << fromFile.output;
+    // Play money for a development account, paid by the house like a sign-up's.
+    const ProcessRun funded =
+        runServer("account add --db '" + db + "' --id demo04 --nick demo4 --silver 500000000 " +
+                  "--money 0 --password-file '" + passwordFile.string() + "'");
+    EXPECT_EQ(funded.exitCode, 0) << funded.output;
 
     const ProcessRun duplicate =
         runServer("account add --db '" + db + "' --id demo01 --nick other --password-file '" +
@@ -224,6 +235,9 @@ TEST(CommandLineBinary, AccountAddTakesThePasswordFromStdinOrAFile) {
     EXPECT_EQ(store->findByLoginId("demo01")->logonSecret, "DEMO01:TIGER-LILY9");
     EXPECT_EQ(store->findByLoginId("demo02")->logonSecret, "DEMO02:SECOND-PW");
     EXPECT_FALSE(store->findByLoginId("demo03").has_value());
+    EXPECT_EQ(store->findByLoginId("demo01")->silver, 1'000'000) << "a sign-up's";
+    EXPECT_EQ(store->findByLoginId("demo04")->silver, 500'000'000);
+    EXPECT_EQ(store->findByLoginId("demo04")->money, 0);
 }
 
 TEST(CommandLineBinary, ServeFailsClearlyOnAnUnusableDatabase) {

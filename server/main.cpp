@@ -62,7 +62,8 @@ int runAccountAdd(const server::AccountAddCommand& command) {
     try {
         auto store = server::AccountStore::open(command.databasePath);
         const std::string problem =
-            server::addOperatorAccount(*store, command.loginId, command.nickname, *password);
+            server::addOperatorAccount(*store, command.loginId, command.nickname, *password,
+                                       {.money = command.money, .silver = command.silver});
         if (!problem.empty()) {
             std::fprintf(stderr, "pelora-server: account not added: %s\n", problem.c_str());
             return kExitFailure;

@@ -1,7 +1,7 @@
 // The self-playing client as a player starts it: the real `pelora` binary, headless, against the
-// real server with its dealer and bots, logged in by the saved login of its profile. Its
-// session is recorded on the way, and the recording replays without a server and reads in the
-// wire dump tool.
+// real server with its dealers and bots, logged in by the saved login of its profile: Hold'em
+// hands, then Big Two games. Its session is recorded on the way, and the recording replays
+// without a server and reads in the wire dump tool.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@
 
 namespace {
 
+using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -53,6 +54,13 @@ protected:
         holdem.resultPause = std::chrono::milliseconds(300);
         holdem.nextHandPause = std::chrono::milliseconds(100);
         holdem.turnTime = std::chrono::milliseconds(5'000);
+        // Three bots at the Big Two table, short pauses; the turn keeps the 15 s the client's
+        // bar shows.
+        config_.tables.bigTwoDealer = true;
+        auto& bigTwo = config_.tables.bigTwo;
+        bigTwo.startDelay = std::chrono::milliseconds(200);
+        bigTwo.resultPause = std::chrono::milliseconds(400);
+        bigTwo.dealGrace = std::chrono::milliseconds(300);
         addAccount("player01", "Player", kPassword);
         setBalance(userIdOf("player01"), pelora::server::BalanceKind::Silver, 900'000'000);
         startServer();
@@ -93,22 +101,36 @@ protected:
     engine::TestTempDir files_;
 };
 
-TEST_F(AutoplayE2E, PlaysThreeHandsWithTheTableButtonsAndItsRecordingReplays) {
+TEST_F(AutoplayE2E, PlaysHoldemThenBigTwoWithTheTablesButtonsAndItsRecordingReplays) {
     const std::string session = files_ / "autoplay.rec";
     const ProgramRun played =
         run(PELORA_CLIENT_BINARY,
             "--headless --server 127.0.0.1:" + std::to_string(server_->port()) +
-                " --autoplay 3 --record '" + session + "'",
+                " --autoplay 2 --record '" + session + "'",
             profileWithSavedLogin());
     ASSERT_EQ(played.exitCode, 0) << played.out << played.err;
-    EXPECT_THAT(played.out, HasSubstr("autoplay: 3 Hold'em hands against the server's bots"));
-    for (const char* line : {"autoplay: hand 1 of 3 played, stack ", "autoplay: hand 3 of 3 played",
-                             "autoplay: leaving the table", "autoplay: done, hands played 3, "}) {
-        EXPECT_THAT(played.out, HasSubstr(line));
+    // In this order: the Hold'em hands, the way to the Big Two table, its games, the end.
+    size_t at = 0;
+    for (const char* line :
+         {"autoplay: 2 Hold'em hands against the server's bots\n",
+          "autoplay: hand 1 of 2 played, stack ", "autoplay: hand 2 of 2 played",
+          "autoplay: leaving the table\n", "autoplay: 2 Big Two games against the server's bots\n",
+          "autoplay: at the table, ", "autoplay: game 1 of 2 played, stack ",
+          "autoplay: game 2 of 2 played", "autoplay: leaving the table\n",
+          "autoplay: done, hands played 2, games played 2, balance "}) {
+        const size_t found = played.out.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing after offset " << at << ": " << line << "\n"
+                                            << played.out;
+        at = found;
     }
     EXPECT_THAT(played.out, HasSubstr(" silver, "));
+    // Each game was played with the table's cards and buttons, not left to the turn timer.
+    EXPECT_THAT(played.out, ContainsRegex("game 1 of 2 played, stack [0-9,]+K at the table, "
+                                          "presses [1-9][0-9]*, errors 0"));
     EXPECT_THAT(played.out, Not(HasSubstr("errors 1")));
-    EXPECT_GE(counters().handsSettled.load(), 3u);
+    // Two Hold'em hands and two Big Two games settled, at least (the bots may finish one more
+    // while the exit waits).
+    EXPECT_GE(counters().handsSettled.load(), 4u);
     EXPECT_EQ(counters().tableEventsRefused.load(), 0u) << "every press was a legal action";
     EXPECT_THAT(played.out + played.err, Not(HasSubstr(kPassword)));
 
@@ -130,7 +152,23 @@ TEST_F(AutoplayE2E, PlaysThreeHandsWithTheTableButtonsAndItsRecordingReplays) {
     EXPECT_EQ(dumped.exitCode, 0) << dumped.out;
     EXPECT_THAT(dumped.out, HasSubstr("session version 1, saved login player01"));
     EXPECT_THAT(dumped.out, HasSubstr("< OP_SC_ROOM_END_ROUND"));
+    EXPECT_THAT(dumped.out, HasSubstr("< OP_SC_ROOM_TURN_SLOT"));
     EXPECT_THAT(dumped.out, HasSubstr(" touch ended "));
+}
+
+// Silver that covers no table ends the autoplay in the lobby with its reason and status 5,
+// before anything is paid.
+TEST_F(AutoplayE2E, ABalanceThatCoversNoTableEndsTheAutoplayWithItsReason) {
+    setBalance(userIdOf("player01"), pelora::server::BalanceKind::Silver, 10'000);
+    const ProgramRun played =
+        run(PELORA_CLIENT_BINARY,
+            "--headless --server 127.0.0.1:" + std::to_string(server_->port()) + " --autoplay 1",
+            profileWithSavedLogin());
+    EXPECT_EQ(played.exitCode, 5) << played.out << played.err;
+    EXPECT_THAT(played.out, HasSubstr("autoplay: 1 Hold'em hand against the server's bots\n"));
+    EXPECT_THAT(played.err, HasSubstr("pelora: autoplay: the balance, 10,000 silver, does not "
+                                      "cover a Hold'em table (20,000 silver)"));
+    EXPECT_EQ(counters().handsSettled.load(), 0u);
 }
 
 // A file that is not a whole session is refused before the client starts, naming the offset.

@@ -36,6 +36,7 @@
 #include "engine/platform/user_settings.h"
 #include "engine/render/image.h"
 #include "net/session_file.h"
+#include "scenes/channel/channel_holdem.h"
 #include "server/server_config.h"
 #include "server/testing/lobby_fixture.h"
 #include "tests/client_harness.h"
@@ -78,7 +79,9 @@ class ScriptE2E : public pelora::server::testing::LobbyFixture {
 protected:
     // The shipped edition's server with demo tables in every lobby, and the client of this
     // process against it; `savedLogin`: the client logs in by itself, as `./dev run`'s does.
-    void startWithClient(bool savedLogin) {
+    // `dismissNotices`: the harness closes the notices of a first visit; the example scripts
+    // close them themselves, as they must under `./dev run`.
+    void startWithClient(bool savedLogin, bool dismissNotices = true) {
         std::string error;
         const auto settings =
             pelora::server::loadEditionServerSettings(config_.settingsPath, 4, error);
@@ -96,6 +99,9 @@ protected:
 
         ClientOptions options;
         options.serverPort = server_->port();
+        options.dismissNotices = dismissNotices;
+        // The notices of the session's first channel visit show, as in a fresh `pelora`.
+        CChannel_Holdem::resetProcessFlagsForTesting();
         if (savedLogin) {
             options.savedId = "player01";
             options.savedPassword = kPlayerPassword;
@@ -118,6 +124,22 @@ protected:
         holdem.resultPause = std::chrono::milliseconds(300);
         holdem.nextHandPause = std::chrono::milliseconds(100);
         holdem.turnTime = std::chrono::milliseconds(2'000);
+    }
+
+    // The server deals Big Two to the tables players make: three bots that sit down and play
+    // at once, short pauses, and turns of half a second, so that the table's timer plays a
+    // player's turns quickly (the client's bar still shows 15 s).
+    void dealBigTwoWithBots() {
+        config_.tables.bigTwoDealer = true;
+        config_.tables.botsPerTable = 3;
+        config_.tables.botWait = std::chrono::milliseconds(0);
+        config_.tables.botThinkTime = std::chrono::milliseconds(0);
+        auto& bigTwo = config_.tables.bigTwo;
+        bigTwo.startDelay = std::chrono::milliseconds(200);
+        bigTwo.resultPause = std::chrono::milliseconds(400);
+        bigTwo.dealGrace = std::chrono::milliseconds(300);
+        bigTwo.turnTime = std::chrono::milliseconds(500);
+        bigTwo.turnGrace = std::chrono::milliseconds(100);
     }
 
     // Runs the script frame by frame in the harness's loop until it ends (its waits bound it).
@@ -212,6 +234,8 @@ protected:
         // Its notices are closed by the recorded taps: the harness must not close them too.
         ClientOptions options;
         options.dismissNotices = false;
+        // A fresh process, as `pelora --replay` is: the first visit's notices show again.
+        CChannel_Holdem::resetProcessFlagsForTesting();
         client_ = std::make_unique<ClientHarness>(options);
         session::SessionReplayer replayer(std::get<session_file::Session>(std::move(parsed)));
         const uint64_t start = session::directorFrames();
@@ -254,7 +278,7 @@ TEST_F(ScriptE2E, TheEntryScriptLogsInThroughTheFormAndNeverShowsThePassword) {
 }
 
 TEST_F(ScriptE2E, TheChannelScriptGoesIntoALobbyAndBack) {
-    ASSERT_NO_FATAL_FAILURE(startWithClient(true));
+    ASSERT_NO_FATAL_FAILURE(startWithClient(true, false));
     std::filesystem::remove("channel.png");
     const ScriptRun result = runExample("channel.script");
     ASSERT_EQ(result.state, ScriptRunner::State::Passed) << result.error << "\n" << describe();
@@ -262,7 +286,7 @@ TEST_F(ScriptE2E, TheChannelScriptGoesIntoALobbyAndBack) {
 }
 
 TEST_F(ScriptE2E, TheLobbyScriptPagesMakesATableAndLeavesIt) {
-    ASSERT_NO_FATAL_FAILURE(startWithClient(true));
+    ASSERT_NO_FATAL_FAILURE(startWithClient(true, false));
     std::filesystem::remove("lobby.png");
     const ScriptRun result = runExample("lobby.script");
     ASSERT_EQ(result.state, ScriptRunner::State::Passed) << result.error << "\n" << describe();
@@ -272,7 +296,7 @@ TEST_F(ScriptE2E, TheLobbyScriptPagesMakesATableAndLeavesIt) {
 
 TEST_F(ScriptE2E, TheHoldemScriptPlaysAHandAgainstTheBotsAndLeaves) {
     dealWithBots();
-    ASSERT_NO_FATAL_FAILURE(startWithClient(true));
+    ASSERT_NO_FATAL_FAILURE(startWithClient(true, false));
     std::filesystem::remove("holdem.png");
     const ScriptRun result = runExample("holdem.script");
     ASSERT_EQ(result.state, ScriptRunner::State::Passed) << result.error << "\n" << describe();
@@ -281,11 +305,31 @@ TEST_F(ScriptE2E, TheHoldemScriptPlaysAHandAgainstTheBotsAndLeaves) {
     expectScreenshot("holdem.png");
 }
 
+TEST_F(ScriptE2E, TheBigTwoScriptSortsRaisesACardAndLeavesAfterTheGame) {
+    dealBigTwoWithBots();
+    ASSERT_NO_FATAL_FAILURE(startWithClient(true, false));
+    std::filesystem::remove("bigtwo.png");
+    const ScriptRun result = runExample("bigtwo.script");
+    ASSERT_EQ(result.state, ScriptRunner::State::Passed) << result.error << "\n" << describe();
+    EXPECT_GE(counters().handsSettled.load(), 1u) << "a game was dealt and settled";
+    EXPECT_EQ(counters().tableEventsRefused.load(), 0u);
+    EXPECT_EQ(client_->main().m_CurSceneId, kSceneLobby);
+    expectScreenshot("bigtwo.png");
+}
+
+TEST_F(ScriptE2E, TheDialogsScriptOpensAndClosesEachDialogOfTheChannel) {
+    ASSERT_NO_FATAL_FAILURE(startWithClient(true, false));
+    std::filesystem::remove("dialogs.png");
+    const ScriptRun result = runExample("dialogs.script");
+    ASSERT_EQ(result.state, ScriptRunner::State::Passed) << result.error << "\n" << describe();
+    expectScreenshot("dialogs.png");
+}
+
 // The whole Hold'em session recorded against the real server, then replayed by a fresh client
 // without one: every screen the recording met comes back, at the same frame.
 TEST_F(ScriptE2E, ARecordedHoldemSessionReplaysToTheSameScreensFrameForFrame) {
     dealWithBots();
-    ASSERT_NO_FATAL_FAILURE(startWithClient(true));
+    ASSERT_NO_FATAL_FAILURE(startWithClient(true, false));
     ScreenHistory recorded;
     std::string bytes;
     ASSERT_NO_FATAL_FAILURE(recordSession(example("holdem.script"), recorded, bytes));

@@ -37,8 +37,10 @@ create_demo_account() {
   # 12 lower-case hex characters: within the client's own password rules.
   od -An -N6 -tx1 /dev/urandom | tr -d ' \n' >"$fresh"
   printf '\n' >>"$fresh"
+  # Play silver for many games at the lowest stakes (a Big Two game there can cost more than
+  # a sign-up's 1,000,000): enough for `./dev run --autoplay 10` and more.
   if ! "$SERVER" account add --db "$DB" --id "$DEMO_ID" --nick "$DEMO_NICK" \
-      --password-file "$fresh"; then
+      --silver 1000000000 --password-file "$fresh"; then
     rm -f "$fresh"
     echo "dev run: could not create the demo account; to start over, remove $DEV" >&2
     exit 1

@@ -21,29 +21,35 @@ constexpr std::array<const char*, 2> kCheckThenCall = {
 class HoldemCheckOrCall final : public TableStrategy {
 public:
     std::string gameName() const override { return "Hold'em"; }
+    std::string roundName() const override { return "hand"; }
 
-    std::string openingScript() const override {
+    std::string wayToLobby() const override {
         return "wait-screen channel 60\n"
                "tap holdem_ch_0\n"
                "wait-screen lobby 30\n"
                "wait-widget PageView_Room\n"
                // The change of game, then the balance a table is paid from.
                "wait-message OP_SC_CHANGE_GAME 30\n"
-               "wait-message OP_SC_SILVER 30\n"
-               "tap room_next\n"
+               "wait-message OP_SC_SILVER 30\n";
+    }
+
+    std::string wayToTable() const override {
+        return "tap room_next\n"
                "tap room_prev\n"
                "tap MakeRoom_Holdem/make_room\n"
                "wait-screen holdem 30\n";
     }
 
     int tableScreen() const override { return kSceneHoldem; }
+    int gameKind() const override { return kGameHoldem; }
+    int64_t moneyToPlay() const override { return 1; }
     uint16_t handEndOpcode() const override { return OP_SC_ROOM_END_ROUND; }
 
-    std::optional<std::string> move(const engine::Node& scene) const override {
+    std::optional<Press> move(const engine::Node& scene) const override {
         for (const char* path : kCheckThenCall) {
             const auto button = scene.findByPath(path);
             if (button && button->isVisibleInTree()) {
-                return std::string(path);
+                return Press{.path = path, .at = std::nullopt};
             }
         }
         return std::nullopt;
@@ -53,10 +59,6 @@ public:
         const auto money =
             scene.findAs<engine::ui::Widget>("Layer_Room_Holdem/players/player/user_money");
         return money && money->isVisibleInTree() ? money->describeText() : std::string();
-    }
-
-    std::string moveButtons() const override {
-        return std::string(kCheckThenCall[0]) + "|" + kCheckThenCall[1];
     }
 };
 

@@ -306,9 +306,12 @@ ScriptRunner::Outcome ScriptRunner::drag(const Command& command) {
     for (int i = 1; i <= kMoves; ++i) {
         engine::testing::moveTo(from + (to - from) * (static_cast<float>(i) / kMoves));
     }
+    // Where the ball got to before it is let go: a slider that springs back when released
+    // (the Big Two table's sort slider) has still been slid.
+    const int reached = slider->getPercent();
     engine::testing::release(to);
-    if (slider->getPercent() != wanted) {
-        notYetBecause("the slider stays at " + std::to_string(slider->getPercent()) +
+    if (reached != wanted) {
+        notYetBecause("the slider stays at " + std::to_string(reached) +
                       " (hidden, covered, disabled or paused)");
         return Outcome::NotYet;
     }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/autoplay/auto_player.h"
 #include "app/startup/headless_loop.h"
@@ -11,9 +13,20 @@
 #include "engine/window/sdl_window.h"
 
 namespace autoplay {
+namespace {
+
+// Hold'em first, then Big Two.
+std::vector<std::unique_ptr<TableStrategy>> games() {
+    std::vector<std::unique_ptr<TableStrategy>> list;
+    list.push_back(holdemCheckOrCall());
+    list.push_back(bigTwoWeakestSingle());
+    return list;
+}
+
+}  // namespace
 
 int runAutoplaySession(long hands, const std::optional<engine::WindowOptions>& window) {
-    AutoPlayer player(holdemCheckOrCall(), static_cast<int>(std::min<long>(hands, INT_MAX)),
+    AutoPlayer player(games(), static_cast<int>(std::min<long>(hands, INT_MAX)),
                       [](std::string_view line) {
                           std::fwrite(line.data(), 1, line.size(), stdout);
                           std::fputc('\n', stdout);
@@ -42,7 +55,7 @@ int runAutoplaySession(long hands, const std::optional<engine::WindowOptions>& w
         case AutoPlayer::State::Playing:
             break;
     }
-    std::fprintf(stderr, "pelora: autoplay: the client ended before the hands were played\n");
+    std::fprintf(stderr, "pelora: autoplay: the client ended before the games were played\n");
     return kAutoplayFailedStatus;
 }
 

@@ -15,7 +15,8 @@ namespace autoplay {
 // standard error).
 inline constexpr int kAutoplayFailedStatus = 5;
 
-// Plays `hands` Hold'em hands; the exit status (0 or kAutoplayFailedStatus).
+// Plays `hands` Hold'em hands, then `hands` Big Two games; the exit status (0 or
+// kAutoplayFailedStatus).
 int runAutoplaySession(long hands, const std::optional<engine::WindowOptions>& window);
 
 }  // namespace autoplay

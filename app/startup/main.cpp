@@ -11,7 +11,8 @@
 //   --control PATH      take the script's commands over a Unix socket, one connection at a time
 //   --record FILE       keep the session (received frames, touches, typing) in FILE
 //   --replay FILE       play a recorded session back without a server, then exit
-//   --autoplay N        log in, play N Hold'em hands against the server's bots, then exit
+//   --autoplay N        log in, play N Hold'em hands and N Big Two games against the
+//                       server's bots, then exit
 //   --help              the options, on standard output
 //
 // Exit status: 0 after the application ended or the frames ran, 1 when the edition's settings
