@@ -16,6 +16,7 @@
 #include "engine/platform/test_temp_dir.h"
 #include "server/server_config.h"
 #include "server/testing/lobby_fixture.h"
+#include "server/testing/quick_tables.h"
 
 namespace {
 
@@ -42,18 +43,8 @@ protected:
         config_.edition = 4;
         config_.requiredClientVersion = settings->requiredClientVersion;
         config_.scrambler = settings->scrambler;
-        config_.tables.holdemDealer = true;
-        config_.tables.botsPerTable = 2;
-        config_.tables.botWait = std::chrono::milliseconds(0);
-        config_.tables.botThinkTime = std::chrono::milliseconds(0);
-        config_.tables.botEquitySamples = 20;
-        auto& holdem = config_.tables.holdem;
-        holdem.dealPause = std::chrono::milliseconds(300);
-        holdem.boardPause = std::chrono::milliseconds(200);
-        holdem.showdownPause = std::chrono::milliseconds(200);
-        holdem.resultPause = std::chrono::milliseconds(300);
-        holdem.nextHandPause = std::chrono::milliseconds(100);
-        holdem.turnTime = std::chrono::milliseconds(5'000);
+        pelora::server::testing::dealHoldemQuickly(config_.tables,
+                                                   std::chrono::milliseconds(5'000));
         // Three bots at the Big Two table, short pauses; the turn keeps the 15 s the client's
         // bar shows.
         config_.tables.bigTwoDealer = true;

@@ -15,6 +15,7 @@
 #include "engine/input/touch_testing.h"
 #include "rules/bigtwo_rules.h"
 #include "rules/card.h"
+#include "server/testing/quick_tables.h"
 #include "tables/bigtwo/room_bigtwo.h"
 #include "tests/real_server_client_fixture.h"
 #include "ui/popup_ids.h"
@@ -26,15 +27,8 @@ protected:
     void SetUp() override {
         RealServerClientTest::SetUp();
         random_.emplace(20261224);
-        config_.tables.bigTwoDealer = true;
-        config_.tables.botsPerTable = 3;
-        config_.tables.botWait = std::chrono::milliseconds(0);
-        config_.tables.botThinkTime = std::chrono::milliseconds(0);
         // Short pauses; the turn keeps the 15 s the client's bar shows.
-        auto& bigTwo = config_.tables.bigTwo;
-        bigTwo.startDelay = std::chrono::milliseconds(200);
-        bigTwo.resultPause = std::chrono::milliseconds(400);
-        bigTwo.dealGrace = std::chrono::milliseconds(300);
+        pelora::server::testing::dealBigTwoQuickly(config_.tables);
     }
 
     CRoom_BigTwo* table() const {

@@ -11,6 +11,7 @@
 #include "app/game_main.h"
 #include "app/scene_ids.h"
 #include "rules/card.h"
+#include "server/testing/quick_tables.h"
 #include "tables/holdem/room_holdem.h"
 #include "tests/real_server_client_fixture.h"
 
@@ -20,20 +21,10 @@ class HoldemRealServerE2E : public harness::RealServerClientTest {
 protected:
     void SetUp() override {
         RealServerClientTest::SetUp();
-        config_.tables.holdemDealer = true;
-        config_.tables.botsPerTable = 2;
-        config_.tables.botWait = std::chrono::milliseconds(0);
-        config_.tables.botThinkTime = std::chrono::milliseconds(0);
-        config_.tables.botEquitySamples = 20;
         // Short pauses: the client's animations finish within them at 60 frames a second of
         // frame time, and the test needs no wall-clock seconds per hand.
-        auto& holdem = config_.tables.holdem;
-        holdem.dealPause = std::chrono::milliseconds(300);
-        holdem.boardPause = std::chrono::milliseconds(200);
-        holdem.showdownPause = std::chrono::milliseconds(200);
-        holdem.resultPause = std::chrono::milliseconds(300);
-        holdem.nextHandPause = std::chrono::milliseconds(100);
-        holdem.turnTime = std::chrono::milliseconds(2'000);
+        pelora::server::testing::dealHoldemQuickly(config_.tables,
+                                                   std::chrono::milliseconds(2'000));
     }
 
     CRoom_Holdem* table() const {

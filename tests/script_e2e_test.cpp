@@ -39,6 +39,7 @@
 #include "scenes/channel/channel_holdem.h"
 #include "server/server_config.h"
 #include "server/testing/lobby_fixture.h"
+#include "server/testing/quick_tables.h"
 #include "tests/client_harness.h"
 
 namespace {
@@ -112,34 +113,16 @@ protected:
     // The server deals Hold'em to the tables players make, with two bots that join and act at
     // once, and short pauses: a hand takes a few seconds of frames.
     void dealWithBots() {
-        config_.tables.holdemDealer = true;
-        config_.tables.botsPerTable = 2;
-        config_.tables.botWait = std::chrono::milliseconds(0);
-        config_.tables.botThinkTime = std::chrono::milliseconds(0);
-        config_.tables.botEquitySamples = 20;
-        auto& holdem = config_.tables.holdem;
-        holdem.dealPause = std::chrono::milliseconds(300);
-        holdem.boardPause = std::chrono::milliseconds(200);
-        holdem.showdownPause = std::chrono::milliseconds(200);
-        holdem.resultPause = std::chrono::milliseconds(300);
-        holdem.nextHandPause = std::chrono::milliseconds(100);
-        holdem.turnTime = std::chrono::milliseconds(2'000);
+        pelora::server::testing::dealHoldemQuickly(config_.tables,
+                                                   std::chrono::milliseconds(2'000));
     }
 
     // The server deals Big Two to the tables players make: three bots that sit down and play
     // at once, short pauses, and turns of half a second, so that the table's timer plays a
     // player's turns quickly (the client's bar still shows 15 s).
     void dealBigTwoWithBots() {
-        config_.tables.bigTwoDealer = true;
-        config_.tables.botsPerTable = 3;
-        config_.tables.botWait = std::chrono::milliseconds(0);
-        config_.tables.botThinkTime = std::chrono::milliseconds(0);
-        auto& bigTwo = config_.tables.bigTwo;
-        bigTwo.startDelay = std::chrono::milliseconds(200);
-        bigTwo.resultPause = std::chrono::milliseconds(400);
-        bigTwo.dealGrace = std::chrono::milliseconds(300);
-        bigTwo.turnTime = std::chrono::milliseconds(500);
-        bigTwo.turnGrace = std::chrono::milliseconds(100);
+        pelora::server::testing::dealBigTwoQuickly(config_.tables, std::chrono::milliseconds(500));
+        config_.tables.bigTwo.turnGrace = std::chrono::milliseconds(100);
     }
 
     // Runs the script frame by frame in the harness's loop until it ends (its waits bound it).
