@@ -335,26 +335,28 @@ void Session::writeOnSendThread(std::size_t count, std::size_t bytes) {
         }
         frames.push_back(queued.shared);
     }
-    keptWhileWriting_ = shared_from_this();
-    asio::post(*sendThread_, [writer = writer_, frames = std::move(frames), session = this,
-                              home = socket_.get_executor(), count, bytes]() mutable {
-        std::vector<asio::const_buffer> buffers;
-        buffers.reserve(frames.size());
-        for (const auto& frame : frames) {
-            buffers.emplace_back(asio::buffer(*frame));
-        }
-        asio::async_write(writer->socket(), buffers,
-                          [frames = std::move(frames), session, home, count, bytes](
-                              boost::system::error_code ec, std::size_t) {
-                              asio::post(home, [session, ec, count, bytes] {
-                                  session->onWritten(ec, count, bytes);
+    // The session travels with the write and comes back with its completion: moved from hand
+    // to hand, its last reference drops on this thread, never on the send thread, and a
+    // completion that never runs (a loop that stopped) still lets it go.
+    asio::post(
+        *sendThread_, [writer = writer_, frames = std::move(frames), self = shared_from_this(),
+                       home = socket_.get_executor(), count, bytes]() mutable {
+            std::vector<asio::const_buffer> buffers;
+            buffers.reserve(frames.size());
+            for (const auto& frame : frames) {
+                buffers.emplace_back(asio::buffer(*frame));
+            }
+            asio::async_write(writer->socket(), buffers,
+                              [frames = std::move(frames), self = std::move(self), home, count,
+                               bytes](boost::system::error_code ec, std::size_t) mutable {
+                                  asio::post(home, [self = std::move(self), ec, count, bytes] {
+                                      self->onWritten(ec, count, bytes);
+                                  });
                               });
-                          });
-    });
+        });
 }
 
 void Session::onWritten(const boost::system::error_code& ec, std::size_t count, std::size_t bytes) {
-    const std::shared_ptr<Session> kept = std::move(keptWhileWriting_);
     writing_ = false;
     if (closed_) {
         return;
@@ -396,14 +398,12 @@ void Session::close(const char* reason) {
         // The send thread lets the descriptor go first (ending a write in flight); then it is
         // closed here, so its number is never reused under that thread.
         socket_.cancel(ignored);
-        keptUntilReleased_ = shared_from_this();
-        asio::post(*sendThread_, [writer = std::move(writer_), session = this,
+        asio::post(*sendThread_, [writer = std::move(writer_), self = shared_from_this(),
                                   home = socket_.get_executor()]() mutable {
             writer.reset();
-            asio::post(home, [session] {
-                const std::shared_ptr<Session> kept = std::move(session->keptUntilReleased_);
+            asio::post(home, [self = std::move(self)] {
                 boost::system::error_code closing;
-                session->socket_.close(closing);
+                self->socket_.close(closing);
             });
         });
     } else {

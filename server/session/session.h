@@ -155,11 +155,6 @@ private:
     std::deque<QueuedFrame> sendQueue_;
     std::shared_ptr<SocketWriter> writer_;
     boost::asio::io_context* sendThread_ = nullptr;
-    // Holds the session while a send thread writes its bytes: the thread refers to it only
-    // through the completion it posts back, so the last reference never drops on that thread.
-    std::shared_ptr<Session> keptWhileWriting_;
-    // Holds the session from its close until the send thread has let the descriptor go.
-    std::shared_ptr<Session> keptUntilReleased_;
     std::size_t queuedBytes_ = 0;
     bool writing_ = false;
     bool writeScheduled_ = false;
