@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -173,6 +174,10 @@ void screenSeeds() {
           HoldemTurn{}.packet()}},
         {"client_holdem", dialogIndex(kSceneHoldem, popup::kChatBox),
          {HoldemBet{}.packet(), HoldemResult{}.packet(), ChatLine{.text = "gg"}.packet()}},
+        // Two amounts whose sum with the balance passes the end of int64.
+        {"client_holdem", 0,
+         {RoomMoneyAdd{.userId = 4711, .amount = std::numeric_limits<int64_t>::max()}.packet(),
+          RoomMoneyAdd{.userId = 4711, .amount = std::numeric_limits<int64_t>::max()}.packet()}},
         {"client_bigtwo", 0,
          {users.packet(), BigTwoTableState{}.packet(),
           BigTwoDealCard{.gameNumber = 1, .hands = {BigTwoDealtHand{}}}.packet(),
