@@ -1,5 +1,5 @@
-// The client's dispatch of server messages into the main controller and the login screen (the entry screens), with
-// none or one of its dialogs open over it (fuzz/client_screen_target.h).
+// The client's dispatch of server messages into the main controller and the login screen (the entry
+// screens), with none or one of its dialogs open over it (fuzz/client_screen_target.h).
 
 #include <cstddef>
 #include <cstdint>

@@ -39,12 +39,13 @@ inline constexpr int kNoDialog = -1;
 inline constexpr int kLoginDialogs[] = {kNoDialog, popup::kLogIn, popup::kMemberJoin,
                                         popup::kExitGame};
 inline constexpr int kChannelDialogs[] = {
-    kNoDialog,          popup::kShop,   popup::kSafe,    popup::kMailBox, popup::kSendPresent,
-    popup::kDepositMoney, popup::kOption, popup::kWarning, popup::kExitGame};
+    kNoDialog,       popup::kShop,        popup::kSafe,
+    popup::kMailBox, popup::kSendPresent, popup::kDepositMoney,
+    popup::kOption,  popup::kWarning,     popup::kExitGame};
 inline constexpr int kLobbyDialogs[] = {
-    kNoDialog,     popup::kChatBox, popup::kMakeRoom,    popup::kEnterSecretRoom,
-    popup::kGameInfo, popup::kGameTip, popup::kMailBox,  popup::kSafe,
-    popup::kSendPresent, popup::kOption, popup::kExitGame};
+    kNoDialog,           popup::kChatBox, popup::kMakeRoom, popup::kEnterSecretRoom,
+    popup::kGameInfo,    popup::kGameTip, popup::kMailBox,  popup::kSafe,
+    popup::kSendPresent, popup::kOption,  popup::kExitGame};
 inline constexpr int kTableDialogs[] = {kNoDialog, popup::kChatBox};
 
 constexpr std::span<const int> dialogsOf(int scene) {

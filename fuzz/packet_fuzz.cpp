@@ -62,7 +62,8 @@ void readText(CPacket& packet, Model& model) {
     const size_t begin = std::min(model.readPos, model.bytes.size());
     const size_t left = model.bytes.size() - begin;
     const uint8_t* start = model.bytes.data() + begin;
-    const auto* zero = left == 0 ? nullptr : static_cast<const uint8_t*>(std::memchr(start, 0, left));
+    const auto* zero =
+        left == 0 ? nullptr : static_cast<const uint8_t*>(std::memchr(start, 0, left));
     const size_t length = zero != nullptr ? static_cast<size_t>(zero - start) : left;
     model.readPos = begin + length + (zero != nullptr ? 1 : 0);
     std::string text = "stale";
