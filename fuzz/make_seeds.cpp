@@ -4,22 +4,38 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/game_main.h"
+#include "app/scene_ids.h"
+#include "app/session/session_recorder.h"
+#include "engine/platform/test_temp_dir.h"
 #include "engine/render/image.h"
+#include "fuzz/client_screen_target.h"
 #include "net/frame.h"
 #include "net/messages/account_messages.h"
+#include "net/messages/baccarat_messages.h"
+#include "net/messages/bigtwo_messages.h"
 #include "net/messages/economy_messages.h"
+#include "net/messages/holdem_messages.h"
 #include "net/messages/lobby_messages.h"
 #include "net/messages/logon_messages.h"
 #include "net/messages/message_catalog.h"
+#include "net/messages/room_messages.h"
+#include "net/messages/table_messages.h"
 #include "net/opcodes.h"
 #include "net/packet.h"
 #include "net/session_file.h"
+#include "tests/client_harness.h"
+#include "tests/entry_messages.h"
+#include "ui/popup_ids.h"
 
 namespace {
 
@@ -98,6 +114,18 @@ std::vector<CPacket> lobbyMessages() {
     };
 }
 
+// A client target's input: the dialog's byte, then (opcode, length, payload) per message.
+Bytes dispatchSeed(uint8_t dialog, const std::vector<CPacket>& packets) {
+    Bytes seed{dialog};
+    for (const CPacket& packet : packets) {
+        const Bytes payload = payloadOf(packet);
+        putU16(seed, packet.opcode());
+        putU16(seed, static_cast<uint16_t>(payload.size()));
+        seed.insert(seed.end(), payload.begin(), payload.end());
+    }
+    return seed;
+}
+
 uint8_t layoutIndex(uint16_t opcode) {
     const std::vector<uint16_t> opcodes = messageLayoutOpcodes();
     for (size_t i = 0; i < opcodes.size(); ++i) {
@@ -115,12 +143,7 @@ void messageSeeds() {
         const Bytes payload = payloadOf(packet);
         seed.insert(seed.end(), payload.begin(), payload.end());
         writeSeed("messages", "real-" + std::to_string(n++), seed);
-
-        Bytes dispatch;
-        putU16(dispatch, packet.opcode());
-        putU16(dispatch, static_cast<uint16_t>(payload.size()));
-        dispatch.insert(dispatch.end(), payload.begin(), payload.end());
-        writeSeed("client_dispatch", "real-" + std::to_string(n), dispatch);
+        writeSeed("client_dispatch", "real-" + std::to_string(n), dispatchSeed(0, {packet}));
     }
     n = 0;
     for (const CPacket& packet : lobbyMessages()) {
@@ -128,12 +151,72 @@ void messageSeeds() {
         const Bytes payload = payloadOf(packet);
         seed.insert(seed.end(), payload.begin(), payload.end());
         writeSeed("messages", "lobby-" + std::to_string(n), seed);
+        const Bytes dispatch = dispatchSeed(0, {packet});
+        writeSeed("client_channel", "lobby-" + std::to_string(n), dispatch);
+        writeSeed("client_lobby", "lobby-" + std::to_string(n++), dispatch);
+    }
+}
 
-        Bytes dispatch;
-        putU16(dispatch, packet.opcode());
-        putU16(dispatch, static_cast<uint16_t>(payload.size()));
-        dispatch.insert(dispatch.end(), payload.begin(), payload.end());
-        writeSeed("client_dispatch", "lobby-" + std::to_string(n++), dispatch);
+// The tables' and the dialogs' messages, each for the screen (and dialog) that takes them.
+void screenSeeds() {
+    using fuzz::dialogIndex;
+    const RoomUserList users{};
+    struct Seed {
+        const char* target;
+        uint8_t dialog;
+        std::vector<CPacket> packets;
+    };
+    const std::vector<Seed> seeds = {
+        {"client_holdem",
+         0,
+         {users.packet(), HoldemTableState{}.packet(),
+          HoldemDealCard{.gameNumber = 1, .pockets = {HoldemPocketCards{.card1 = 12, .card2 = 25}}}
+              .packet(),
+          HoldemTurn{}.packet()}},
+        {"client_holdem",
+         dialogIndex(kSceneHoldem, popup::kChatBox),
+         {HoldemBet{}.packet(), HoldemResult{}.packet(), ChatLine{.text = "gg"}.packet()}},
+        // Two amounts whose sum with the balance passes the end of int64.
+        {"client_holdem",
+         0,
+         {RoomMoneyAdd{.userId = 4711, .amount = std::numeric_limits<int64_t>::max()}.packet(),
+          RoomMoneyAdd{.userId = 4711, .amount = std::numeric_limits<int64_t>::max()}.packet()}},
+        {"client_bigtwo",
+         0,
+         {users.packet(), BigTwoTableState{}.packet(),
+          BigTwoDealCard{.gameNumber = 1, .hands = {BigTwoDealtHand{}}}.packet(),
+          BigTwoResult{}.packet()}},
+        {"client_bigtwo",
+         dialogIndex(kSceneBigTwo, popup::kChatBox),
+         {BigTwoTurnSlot{}.packet(), BigTwoDownCard{}.packet(), RoomUserLeave{}.packet()}},
+        {"client_baccarat",
+         0,
+         {users.packet(), BaccaratStartRound{}.packet(), BaccaratDealCard{}.packet(),
+          BaccaratRoundResult{}.packet()}},
+        {"client_baccarat",
+         dialogIndex(kSceneBaccarat, popup::kChatBox),
+         {BaccaratDownCard{}.packet(), BaccaratChangeBoss{}.packet(), RoomUserLeave{}.packet()}},
+        {"client_channel",
+         dialogIndex(kSceneChannel, popup::kSafe),
+         {SafeInOutReply{.money = 100, .safeBalance = 900}.packet()}},
+        {"client_channel",
+         dialogIndex(kSceneChannel, popup::kMailBox),
+         {MailList{.mails = {MailRecord{}, MailRecord{}}}.packet(), AcceptPresentReply{}.packet()}},
+        {"client_channel",
+         dialogIndex(kSceneChannel, popup::kShop),
+         {UserMoney{.result = 0, .money = 5000}.packet()}},
+        {"client_lobby", dialogIndex(kSceneLobby, popup::kMakeRoom), {MakeRoomReply{}.packet()}},
+        {"client_lobby",
+         dialogIndex(kSceneLobby, popup::kEnterSecretRoom),
+         {JoinRoomReply{}.packet()}},
+        {"client_lobby",
+         dialogIndex(kSceneLobby, popup::kChatBox),
+         {ChatLine{.kind = 0, .text = "hello", .sender = "tester"}.packet()}},
+    };
+    int n = 0;
+    for (const Seed& seed : seeds) {
+        writeSeed(seed.target, "screen-" + std::to_string(n++),
+                  dispatchSeed(seed.dialog, seed.packets));
     }
 }
 
@@ -256,6 +339,50 @@ void sessionSeeds() {
     writeSeed("session_file", "cut-session", bytes);
 }
 
+// A session as `pelora --record` keeps it: the real client, launched against the scripted peer
+// with the recorder on, passes the version check, has its login form typed into and pressed,
+// logs on and reaches the next screen. The recording whole, and cut before its end record.
+void recordedSessionSeeds() {
+    const engine::TestTempDir dir;
+    const std::string file = dir / "session.rec";
+    {
+        harness::ClientHarness client;
+        harness::ScriptedAccount account;
+        account.id = "player07";
+        account.password = "pw9zq4";
+        harness::serveLogon(client, account);
+        std::string error;
+        auto recorder = session::SessionRecorder::start(file, error);
+        const auto formShown = [&] {
+            const auto form = client.popup(popup::kLogIn);
+            return client.main().m_CurSceneId == kSceneLogin && form && form->isVisible();
+        };
+        bool ok = recorder != nullptr && client.advanceUntilSent(OP_CS_VERSION_CHECK);
+        if (ok) {
+            client.send(entry_messages::versionCheck(0));
+            ok = client.advanceUntil(formShown) &&
+                 client.typeInPopup(popup::kLogIn, "edit_ID", account.id) &&
+                 client.typeInPopup(popup::kLogIn, "edit_PWD", account.password) &&
+                 client.tapInPopup(popup::kLogIn, "login") &&
+                 client.advanceUntil([&] { return client.main().m_LoggedIn == 1; });
+        }
+        if (!ok) {
+            std::fprintf(stderr, "pelora_fuzz_seeds: the recorded session failed: %s\n%s\n",
+                         error.c_str(), client.describe().c_str());
+            std::exit(1);
+        }
+        client.advance(30);  // the screen after the logon
+        if (!recorder->finish()) {
+            std::fprintf(stderr, "pelora_fuzz_seeds: cannot write %s\n", file.c_str());
+            std::exit(1);
+        }
+    }
+    Bytes bytes = readFile(file);
+    writeSeed("session_file", "recorded-login", bytes);
+    bytes.resize(bytes.size() - session_file::kRecordHeaderSize);
+    writeSeed("session_file", "recorded-cut", bytes);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -265,10 +392,12 @@ int main(int argc, char** argv) {
     }
     g_out = argv[1];
     messageSeeds();
+    screenSeeds();
     serverSeeds();
     frameSeeds();
     scriptSeeds();
     fileSeeds(PELORA_RESOURCE_DIR);
     sessionSeeds();
+    recordedSessionSeeds();
     return 0;
 }

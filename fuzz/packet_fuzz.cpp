@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -55,16 +56,20 @@ void readBytes(CPacket& packet, Model& model, size_t len) {
 }
 
 void readText(CPacket& packet, Model& model) {
-    // Up to the next 0 byte or the end; the 0 byte itself is consumed.
-    const auto begin = model.bytes.begin() +
-                       static_cast<std::ptrdiff_t>(std::min(model.readPos, model.bytes.size()));
-    const auto zero = std::find(begin, model.bytes.end(), uint8_t{0});
-    const std::string expected(begin, zero);
-    model.readPos =
-        static_cast<size_t>(zero - model.bytes.begin()) + (zero != model.bytes.end() ? 1 : 0);
+    // Up to the next 0 byte or the end; the 0 byte itself is consumed. The model's text is
+    // found and compared in place (memchr, memcmp): copied out a byte at a time, a text of
+    // 64 KB made this the most of the target's time.
+    const size_t begin = std::min(model.readPos, model.bytes.size());
+    const size_t left = model.bytes.size() - begin;
+    const uint8_t* start = model.bytes.data() + begin;
+    const auto* zero =
+        left == 0 ? nullptr : static_cast<const uint8_t*>(std::memchr(start, 0, left));
+    const size_t length = zero != nullptr ? static_cast<size_t>(zero - start) : left;
+    model.readPos = begin + length + (zero != nullptr ? 1 : 0);
     std::string text = "stale";
     packet >> text;
-    FUZZ_CHECK(text == expected);
+    FUZZ_CHECK(text.size() == length);
+    FUZZ_CHECK(length == 0 || std::memcmp(text.data(), start, length) == 0);
 }
 
 }  // namespace

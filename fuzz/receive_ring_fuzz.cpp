@@ -1,9 +1,10 @@
-// The receive ring (CCQ) against a deque: enqueues, dequeues, peeks and resets in any order at
-// a small capacity, so wrapping round the end of the storage happens often.
+// The receive ring (CCQ) against a plain byte queue: enqueues, dequeues, peeks and resets in any
+// order at a small capacity, so wrapping round the end of the storage happens often. The model
+// is a vector compared with memcmp (at most 256 bytes move on a dequeue): a deque compared an
+// element at a time cost more than the ring under test.
 
-#include <algorithm>
 #include <cstdint>
-#include <deque>
+#include <cstring>
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
@@ -14,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CCQ ring;
     const uint32_t capacity = 1 + in.byte();
     ring.Reserve(capacity);
-    std::deque<uint8_t> model;
+    std::vector<uint8_t> model;
+    model.reserve(capacity);
     while (!in.empty()) {
         const uint8_t op = in.byte();
         const uint32_t len = in.byte() % (capacity + 8);
@@ -36,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 const bool ok = peek ? ring.Peek(len, out.data()) : ring.Dequeue(len, out.data());
                 FUZZ_CHECK(ok == enough);
                 if (enough) {
-                    FUZZ_CHECK(std::equal(model.begin(), model.begin() + len, out.begin()));
+                    FUZZ_CHECK(len == 0 || std::memcmp(model.data(), out.data(), len) == 0);
                     if (!peek) {
                         model.erase(model.begin(), model.begin() + len);
                     }

@@ -1,5 +1,6 @@
 #include "tables/table_scene.h"
 
+#include <limits>
 #include <utility>
 
 #include "app/game_main.h"
@@ -438,7 +439,12 @@ void CTableScene::On_MoneyAdd(CPacket& packet) {
         return;
     }
     if (int64_t* balance = localChannelMoney()) {
-        *balance += add->amount;
+        // Held at the ends of int64: the amount is the server's, and a sum past them would be
+        // undefined arithmetic.
+        if (__builtin_add_overflow(*balance, add->amount, balance)) {
+            *balance = add->amount < 0 ? std::numeric_limits<int64_t>::min()
+                                       : std::numeric_limits<int64_t>::max();
+        }
     }
 }
 

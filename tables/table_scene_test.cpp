@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -292,6 +293,30 @@ TEST_F(TableSceneTest, TheLocalMoneyFollowsTheChannel) {
     }
     deliver(userMoney(12345, 1));  // nobody at the table: nothing changes
     EXPECT_EQ(table()->seatRecord(0)->money, 5000);
+}
+
+// A sum past the ends of int64 stays at the end it passed, whatever the server sends.
+TEST_F(TableSceneTest, AnAddedAmountPastTheEndsOfTheBalanceIsHeldThere) {
+    seatThree();
+    main_->m_Channel = 1;
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    struct Case {
+        int64_t before;
+        int64_t amount;
+        int64_t after;
+    };
+    for (const Case& c : {Case{kMax - 1, 5, kMax}, Case{kMin + 1, -5, kMin}, Case{kMax, kMin, -1},
+                          Case{-930628355735352334, -8391460049216894069, kMin}}) {
+        SCOPED_TRACE(c.amount);
+        main_->My_Infomation.money = c.before;
+        CPacket added(OP_SC_ROOM_MONEY_ADD);
+        added.append<uint32_t>(7);
+        added << std::string("ann");
+        added.append<int64_t>(c.amount);
+        deliver(added);
+        EXPECT_EQ(main_->My_Infomation.money, c.after);
+    }
 }
 
 TEST_F(TableSceneTest, QueriesAnswerFromTheLocalSeat) {

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "engine/base/log.h"
@@ -20,6 +19,25 @@ namespace {
 std::string envOr(const char* name) {
     const char* value = std::getenv(name);
     return value ? std::string(value) : std::string();
+}
+
+// The whole file in block reads: a screen reads its layouts every time it is built, and a
+// character at a time through a stream iterator made that the larger part of building it.
+template <class Bytes>
+std::optional<Bytes> readWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    Bytes data;
+    char buffer[64 * 1024];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        data.insert(data.end(), buffer, buffer + in.gcount());
+    }
+    if (in.bad()) {
+        return std::nullopt;
+    }
+    return data;
 }
 
 std::vector<std::string> splitColonList(const std::string& list) {
@@ -215,27 +233,12 @@ bool FileUtils::isFileExist(const std::string& name) const {
 
 std::optional<std::vector<uint8_t>> FileUtils::getDataFromFile(const std::string& name) const {
     const std::string path = fullPathForFilename(name);
-    if (path.empty()) {
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)),
-                              std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        return std::nullopt;
-    }
-    return data;
+    return path.empty() ? std::nullopt : readWholeFile<std::vector<uint8_t>>(path);
 }
 
 std::optional<std::string> FileUtils::getStringFromFile(const std::string& name) const {
-    auto data = getDataFromFile(name);
-    if (!data) {
-        return std::nullopt;
-    }
-    return std::string(data->begin(), data->end());
+    const std::string path = fullPathForFilename(name);
+    return path.empty() ? std::nullopt : readWholeFile<std::string>(path);
 }
 
 std::string FileUtils::getWritablePath() {

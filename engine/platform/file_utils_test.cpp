@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/platform/test_temp_dir.h"
 
 namespace engine {
@@ -84,6 +86,20 @@ TEST_F(FileUtilsTest, EmptyFileReadsAsEmptyNotMissing) {
     ASSERT_TRUE(data.has_value());
     EXPECT_TRUE(data->empty());
     EXPECT_FALSE(files().getDataFromFile("missing.txt").has_value());
+}
+
+// Files are read in blocks: one that spans several, ending inside the last, comes back whole.
+TEST_F(FileUtilsTest, AFileOfSeveralReadBlocksReadsWhole) {
+    std::string text;
+    for (int i = 0; text.size() < 150 * 1024 + 17; ++i) {
+        text += std::to_string(i) + ',';
+    }
+    text.push_back('\0');
+    resources.write("main/big.json", text);
+    EXPECT_EQ(files().getStringFromFile("big.json"), text);
+    const auto data = files().getDataFromFile("big.json");
+    ASSERT_TRUE(data.has_value());
+    EXPECT_EQ(std::string(data->begin(), data->end()), text);
 }
 
 TEST_F(FileUtilsTest, ResourceRootsComeFromTheEnvironmentForInstalledRuns) {

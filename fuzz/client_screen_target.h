@@ -1,0 +1,139 @@
+#pragma once
+// What the client's dispatch targets share: the whole client, launched once per process (the
+// real application against a scripted peer on loopback), with one screen built and kept for
+// the process; an input's first byte picks the dialog open over it (or none, the screen
+// alone), the rest is up to four server messages (uint16 opcode, uint16 length, payload), each
+// dispatched into the main controller and the screen and followed by one display frame.
+//
+// One screen per process: building a screen from its layouts costs milliseconds under the
+// sanitizers, against tens of microseconds for a message, so a target that moved between
+// screens per input spent nearly all its time building them. For the same reason a message's
+// request for another screen is handled up to the request (the pending switch is dropped after
+// the message): where it leads is the screen of another target. A switch a message makes at
+// once (the logon's to the channel screen) is undone before the next input.
+//
+// Dialogs, unlike screens, are built once and kept, so opening one per input costs little.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "app/game_main.h"
+#include "app/scene_ids.h"
+#include "engine/base/log.h"
+#include "engine/core/director.h"
+#include "fuzz/fuzz_input.h"
+#include "net/opcodes.h"
+#include "tests/client_harness.h"
+#include "tests/entry_messages.h"
+#include "ui/popup_ids.h"
+
+namespace fuzz {
+
+inline constexpr int kNoDialog = -1;
+
+// Each screen with the dialogs it opens over itself; an input's first byte is an index here.
+inline constexpr int kLoginDialogs[] = {kNoDialog, popup::kLogIn, popup::kMemberJoin,
+                                        popup::kExitGame};
+inline constexpr int kChannelDialogs[] = {
+    kNoDialog,       popup::kShop,        popup::kSafe,
+    popup::kMailBox, popup::kSendPresent, popup::kDepositMoney,
+    popup::kOption,  popup::kWarning,     popup::kExitGame};
+inline constexpr int kLobbyDialogs[] = {
+    kNoDialog,           popup::kChatBox, popup::kMakeRoom, popup::kEnterSecretRoom,
+    popup::kGameInfo,    popup::kGameTip, popup::kMailBox,  popup::kSafe,
+    popup::kSendPresent, popup::kOption,  popup::kExitGame};
+inline constexpr int kTableDialogs[] = {kNoDialog, popup::kChatBox};
+
+constexpr std::span<const int> dialogsOf(int scene) {
+    switch (scene) {
+        case kSceneLogin:
+            return kLoginDialogs;
+        case kSceneChannel:
+            return kChannelDialogs;
+        case kSceneLobby:
+            return kLobbyDialogs;
+        default:
+            return kTableDialogs;
+    }
+}
+
+// The first byte of an input for `dialog` over `scene` (0, the screen alone, when the screen
+// does not open that dialog).
+constexpr uint8_t dialogIndex(int scene, int dialog) {
+    const std::span<const int> dialogs = dialogsOf(scene);
+    for (size_t i = 0; i < dialogs.size(); ++i) {
+        if (dialogs[i] == dialog) {
+            return static_cast<uint8_t>(i);
+        }
+    }
+    return 0;
+}
+
+namespace client_target {
+
+inline void advanceOneFrame() {
+    engine::Director::instance().advance(1.0f / 60.0f);
+}
+
+inline harness::ClientHarness& launchedClient() {
+    static const std::unique_ptr<harness::ClientHarness> client = [] {
+        auto launched = std::make_unique<harness::ClientHarness>();
+        if (!launched->advanceUntilSent(OP_CS_VERSION_CHECK)) {
+            std::abort();
+        }
+        launched->send(entry_messages::versionCheck(0));
+        if (!launched->advanceUntil([&] { return launched->main().m_CurSceneId == kSceneLogin; })) {
+            std::abort();
+        }
+        // A player with a seat, as the logon and the enter-room replies leave them; the
+        // messages under test change it as they like.
+        launched->main().My_Infomation.userId = 4711;
+        launched->main().m_Room.seatNumber = 0;
+        // The harness keeps every log line for its tests; millions of inputs would pile them
+        // up. The log itself still goes to standard error.
+        engine::setLogListener(nullptr);
+        return launched;
+    }();
+    return *client;
+}
+
+// Brings the client to `scene` with `dialog` over it, changing only what is not so already.
+inline void goTo(CGameMain& main, int scene, int dialog) {
+    static int opened = kNoDialog;  // the dialog the last input asked for
+    if (opened != dialog && opened != kNoDialog) {
+        main.setVisible_UI(opened, false);
+    }
+    opened = dialog;
+    if (main.m_CurSceneId != scene) {
+        main.changeScene(scene);
+        advanceOneFrame();
+    }
+    if (dialog != kNoDialog && !main.isVisibleUI(dialog)) {
+        main.setVisible_UI(dialog, true);
+    }
+}
+
+}  // namespace client_target
+
+// The body of every client dispatch target.
+inline int dispatchOnScreen(int scene, const uint8_t* data, size_t size) {
+    CGameMain& main = client_target::launchedClient().main();
+    FuzzInput in(data, size);
+    const std::span<const int> dialogs = dialogsOf(scene);
+    client_target::goTo(main, scene, dialogs[in.byte() % dialogs.size()]);
+    for (int i = 0; i < 4 && !in.empty(); ++i) {
+        CPacket packet(in.u16());
+        const std::vector<uint8_t> payload = in.bytes(in.u16());
+        packet.append(payload.data(), static_cast<uint32_t>(payload.size()));
+        main.DispatchPacket(packet);
+        main.setNextScene(0);
+        client_target::advanceOneFrame();
+    }
+    return 0;
+}
+
+}  // namespace fuzz
