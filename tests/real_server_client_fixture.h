@@ -74,6 +74,19 @@ protected:
         })) << client().describe();
     }
 
+    // The tournament channels are on the channel screen's third page: turns to it (once input
+    // is back) and taps `channelButton`; the test then waits for the lobby it expects.
+    void tapTournamentChannel(const char* channelButton) {
+        auto channels =
+            std::dynamic_pointer_cast<engine::ui::PageView>(client().find("PageView_channel"));
+        ASSERT_TRUE(channels);
+        ASSERT_TRUE(client().advanceUntil([&] { return !main().areListenersPaused(); }));
+        channels->scrollToPage(2);
+        client().advance(2);
+        ASSERT_TRUE(client().advanceUntil([&] { return client().tap(channelButton); }))
+            << client().describe();
+    }
+
     // After BACK TO LOBBY: the leave notice opens the lobby, and the server sends its list again.
     void enterLobbyAfterLeaving(size_t tables) {
         ASSERT_TRUE(client().advanceUntil([&] {

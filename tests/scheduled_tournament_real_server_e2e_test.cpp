@@ -141,15 +141,7 @@ TEST_F(ScheduledTournamentRealServerE2E, APlayerRegistersIsSeatedWithBotsAndTheL
     ASSERT_NO_FATAL_FAILURE(startWithClient());
     const uint32_t me = userIdOf("player01");
 
-    // The channel screen's third page: the tournament channel.
-    auto channels =
-        std::dynamic_pointer_cast<engine::ui::PageView>(client().find("PageView_channel"));
-    ASSERT_TRUE(channels);
-    ASSERT_TRUE(client().advanceUntil([&] { return !main().areListenersPaused(); }));
-    channels->scrollToPage(2);
-    client().advance(2);
-    ASSERT_TRUE(client().advanceUntil([&] { return client().tap("holdem_ch_3"); }))
-        << client().describe();
+    ASSERT_NO_FATAL_FAILURE(tapTournamentChannel("holdem_ch_3"));
     ASSERT_TRUE(client().advanceUntil([&] {
         return lobby() != nullptr && lobby()->tournaments().size() == 1 &&
                roomPages()->getPageCount() == 1 && !main().areListenersPaused();

@@ -79,15 +79,7 @@ TEST_F(SitAndGoRealServerE2E, ThePlayerJoinsPlaysToTheEndAndGetsHisPrize) {
     ASSERT_NO_FATAL_FAILURE(startWithClient());
     const uint32_t me = userIdOf("player01");
 
-    // The channel screen's third page holds the tournament channels.
-    auto channels =
-        std::dynamic_pointer_cast<engine::ui::PageView>(client().find("PageView_channel"));
-    ASSERT_TRUE(channels);
-    ASSERT_TRUE(client().advanceUntil([&] { return !main().areListenersPaused(); }));
-    channels->scrollToPage(2);
-    client().advance(2);
-    ASSERT_TRUE(client().advanceUntil([&] { return client().tap("holdem_ch_2"); }))
-        << client().describe();
+    ASSERT_NO_FATAL_FAILURE(tapTournamentChannel("holdem_ch_2"));
     ASSERT_TRUE(client().advanceUntil([&] {
         return lobby() != nullptr && lobby()->rooms().size() == 4 &&
                roomPages()->getPageCount() == 4 && !main().areListenersPaused();
