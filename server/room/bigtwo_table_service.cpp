@@ -8,6 +8,7 @@
 #include "engine/base/log.h"
 #include "net/messages/game_kinds.h"
 #include "server/games/bigtwo/bigtwo_requests.h"
+#include "server/room/dealt_tables.h"
 
 namespace pelora::server {
 
@@ -173,39 +174,18 @@ void BigTwoTableService::leaving(Room& room, int seat, bool asked) {
 }
 
 void BigTwoTableService::closed(std::uint32_t roomId) {
-    Table* table = find(roomId);
-    if (table == nullptr || table->closed) {
-        return;
-    }
-    table->closed = true;
-    table->cancelTimers();
-    // The table may be in the middle of its own call stack: it goes once that has returned.
-    asio::post(io_, [this, roomId] { tables_.erase(roomId); });
+    closeTable(tables_, io_, roomId);
 }
 
 // --- requests from the seats -----------------------------------------------------------------
 
 BigTwoTableService::Table* BigTwoTableService::find(std::uint32_t roomId) {
-    const auto found = tables_.find(roomId);
-    return found == tables_.end() || found->second->closed ? nullptr : found->second.get();
+    return findOpenTable(tables_, roomId);
 }
 
 // The sender's own seat, from the room: never the seat a request names.
 BigTwoTableService::Table* BigTwoTableService::tableOf(Session& session, int& seat) {
-    const std::uint32_t roomId = session.state().roomId;
-    Table* table = find(roomId);
-    Room* room = seats_ != nullptr ? seats_->findRoom(roomId) : nullptr;
-    if (table == nullptr || room == nullptr) {
-        return nullptr;
-    }
-    const auto own = room->seatOf(session.state().userId);
-    if (!own || *own >= kSeats ||
-        room->seats()[static_cast<std::size_t>(*own)]->sessionId != session.id() ||
-        table->dealtUser[static_cast<std::size_t>(*own)] != session.state().userId) {
-        return nullptr;
-    }
-    seat = *own;
-    return table;
+    return senderTable(tables_, seats_, session, seat);
 }
 
 void BigTwoTableService::onDownCard(Session& session, const BigTwoDownCardRequest& request) {

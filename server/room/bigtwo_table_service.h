@@ -35,6 +35,7 @@
 #include "server/core/clock.h"
 #include "server/core/random_source.h"
 #include "server/games/bigtwo/bigtwo_game.h"
+#include "server/room/dealt_tables.h"
 #include "server/room/table_links.h"
 #include "server/room/table_settings.h"
 #include "server/server_counters.h"
@@ -97,7 +98,7 @@ private:
     RandomSource& random_;
     boost::asio::io_context& io_;
     TableSeats* seats_ = nullptr;
-    std::unordered_map<std::uint32_t, std::unique_ptr<Table>> tables_;
+    DealtTables<Table> tables_;
     std::uint32_t nextBotId_;
     std::int64_t handsPlayed_ = 0;
     bool stopping_ = false;

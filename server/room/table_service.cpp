@@ -7,6 +7,7 @@
 
 #include "engine/base/log.h"
 #include "net/messages/game_kinds.h"
+#include "server/room/dealt_tables.h"
 #include "server/room/holdem_seat_cast.h"
 
 namespace pelora::server {
@@ -163,39 +164,19 @@ void TableService::leaving(Room& room, int seat, bool asked) {
 }
 
 void TableService::closed(std::uint32_t roomId) {
-    Table* table = find(roomId);
-    if (table == nullptr || table->closed) {
-        return;
-    }
-    table->closed = true;
-    table->cancelTimers();
-    // The table may be in the middle of its own call stack: it goes once that has returned.
-    asio::post(io_, [this, roomId] { tables_.erase(roomId); });
+    closeTable(tables_, io_, roomId);
 }
 
 // --- requests from the seats -----------------------------------------------------------------
 
 TableService::Table* TableService::find(std::uint32_t roomId) {
-    const auto found = tables_.find(roomId);
-    return found == tables_.end() || found->second->closed ? nullptr : found->second.get();
+    return findOpenTable(tables_, roomId);
 }
 
 // The sender's own seat, whatever seat the request names: the engine refuses a request that
 // names another.
 TableService::Table* TableService::tableOf(Session& session, int& seat) {
-    const std::uint32_t roomId = session.state().roomId;
-    Table* table = find(roomId);
-    Room* room = seats_ != nullptr ? seats_->findRoom(roomId) : nullptr;
-    if (table == nullptr || room == nullptr) {
-        return nullptr;
-    }
-    const auto own = room->seatOf(session.state().userId);
-    if (!own || room->seats()[static_cast<std::size_t>(*own)]->sessionId != session.id() ||
-        table->dealtUser[static_cast<std::size_t>(*own)] != session.state().userId) {
-        return nullptr;
-    }
-    seat = *own;
-    return table;
+    return senderTable(tables_, seats_, session, seat);
 }
 
 void TableService::onBet(Session& session, const HoldemBetRequest& request) {

@@ -24,6 +24,7 @@
 #include "server/core/clock.h"
 #include "server/core/random_source.h"
 #include "server/games/holdem/holdem_game.h"
+#include "server/room/dealt_tables.h"
 #include "server/room/table_links.h"
 #include "server/room/table_settings.h"
 #include "server/server_counters.h"
@@ -87,7 +88,7 @@ private:
     boost::asio::io_context& io_;
     TableSeats* seats_ = nullptr;
     HoldemSeatRequests* others_ = nullptr;
-    std::unordered_map<std::uint32_t, std::unique_ptr<Table>> tables_;
+    DealtTables<Table> tables_;
     std::uint32_t nextBotId_;
     std::int64_t handsPlayed_ = 0;
     bool stopping_ = false;
