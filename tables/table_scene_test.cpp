@@ -13,6 +13,7 @@
 #include "app/testing/client_fixture.h"
 #include "engine/input/touch_testing.h"
 #include "rules/money_text.h"
+#include "tables/testing/table_scene_fixture.h"
 #include "ui/chat_lines.h"
 #include "ui/popup_dialog.h"
 #include "ui/popup_ids.h"
@@ -66,18 +67,6 @@ protected:
 };
 
 // The chat box's game-message line, as the table greets each user.
-class ChatProbe : public CPopupDialog, public CChatLines {
-public:
-    void addChatMessage(const std::string&, uint8_t, const std::string*) override {}
-    void clearChat() override {}
-    void addGameMessage(const std::string& text, engine::Color3B colour) override {
-        lines.push_back(text);
-        colours.push_back(colour);
-    }
-    std::vector<std::string> lines;
-    std::vector<engine::Color3B> colours;
-};
-
 struct UserRecord {
     int32_t seat;
     uint32_t userId;

@@ -16,6 +16,7 @@
 #include "net/messages/table_messages.h"
 #include "rules/card.h"
 #include "tables/blackjack/room_blackjack.h"
+#include "tables/testing/table_scene_fixture.h"
 #include "ui/chat_lines.h"
 #include "ui/popup_dialog.h"
 #include "ui/popup_ids.h"
@@ -26,14 +27,6 @@ using namespace testing_client;
 
 constexpr uint32_t kLocalId = 100;
 constexpr int kLocalSeat = 3;
-
-class ChatProbe : public CPopupDialog, public CChatLines {
-public:
-    void addChatMessage(const std::string&, uint8_t, const std::string*) override {}
-    void clearChat() override { ++clears; }
-    void addGameMessage(const std::string&, engine::Color3B) override {}
-    int clears = 0;
-};
 
 CPacket userList(const std::vector<std::tuple<int32_t, uint32_t, std::string, int64_t>>& users) {
     RoomUserList list;

@@ -22,6 +22,7 @@
 #include "engine/window/sdl_window.h"
 #include "net/messages/bigtwo_messages.h"
 #include "rules/card.h"
+#include "tables/testing/table_scene_fixture.h"
 #include "ui/chat_lines.h"
 #include "ui/popup_dialog.h"
 #include "ui/popup_ids.h"
@@ -36,19 +37,6 @@ constexpr int kGame = 31;
 
 // The local player's thirteen cards as the server deals them (unsorted).
 const std::array<int32_t, 13> kMyHand{48, 4, 5, 0, 8, 9, 12, 16, 20, 24, 28, 33, 40};
-
-class ChatProbe : public CPopupDialog, public CChatLines {
-public:
-    void addChatMessage(const std::string&, uint8_t, const std::string*) override {}
-    void clearChat() override { ++clears; }
-    void addGameMessage(const std::string& text, engine::Color3B colour) override {
-        lines.push_back(text);
-        colours.push_back(colour);
-    }
-    std::vector<std::string> lines;
-    std::vector<engine::Color3B> colours;
-    int clears = 0;
-};
 
 CPacket userList(const std::vector<std::tuple<int32_t, uint32_t, std::string, int64_t>>& users) {
     CPacket packet(OP_SC_ROOM_USER_LIST);
@@ -93,54 +81,18 @@ BigTwoTurnSlot turn(int32_t seat) {
     return t;
 }
 
-class RoomBigTwoTest : public ClientFixture {
+class RoomBigTwoTest : public TableSceneFixture<CRoom_BigTwo> {
 protected:
     void SetUp() override {
-        ClientFixture::SetUp();
-        registerPopup(popup::kChatBox, [] { return std::make_shared<ChatProbe>(); });
-        registerScene(kSceneBigTwo, [] { return std::make_shared<CRoom_BigTwo>(); });
+        TableSceneFixture::SetUp();
         main_->My_Infomation.userId = kLocalId;
         main_->m_Room.seatNumber = kLocalSeat;
         main_->My_Infomation.avatarKind = 0;
         main_->My_Infomation.avatarIndex = 3;
-        connect();
-        main_->GetUI(popup::kChatBox);
-        main_->setVisible_UI(popup::kChatBox, false);
-        main_->changeScene(kSceneBigTwo);
-        ASSERT_NE(table(), nullptr) << "the Big Two table did not build from its layout";
-        forgetSent();
+        enterTable(kSceneBigTwo);
     }
 
-    CRoom_BigTwo* table() const { return dynamic_cast<CRoom_BigTwo*>(main_->GetCurrentScene()); }
-    ChatProbe* chat() const {
-        return dynamic_cast<ChatProbe*>(main_->GetUI_Ptr(popup::kChatBox).get());
-    }
     const BigTwoSeatWidgets& seat(int s) const { return *table()->bigTwoSeat(s); }
-    template <class W = engine::Node>
-    std::shared_ptr<W> widget(std::string_view path) const {
-        return table()->findAs<W>(path);
-    }
-    bool visible(std::string_view path) const {
-        auto node = widget(path);
-        return node && node->isVisibleInTree();
-    }
-    void run(float seconds) {
-        for (float t = 0; t < seconds; t += kFrame) {
-            frame();
-        }
-    }
-    std::vector<CPacket> sentOf(uint16_t opcode) {
-        std::vector<CPacket> out;
-        for (const CPacket& p : sentSince()) {
-            if (p.opcode() == opcode) {
-                out.push_back(p);
-            }
-        }
-        return out;
-    }
-    bool waitSent(uint16_t opcode, size_t count = 1) {
-        return pumpUntil([&] { return sentOf(opcode).size() >= count; }, 900);
-    }
     void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(30)); }
     size_t plays(const std::string& path) const {
         const auto calls = engine::Audio::instance().calls();

@@ -22,6 +22,7 @@
 #include "engine/window/sdl_window.h"
 #include "rules/card.h"
 #include "rules/money_text.h"
+#include "tables/testing/table_scene_fixture.h"
 #include "ui/chat_lines.h"
 #include "ui/popup_dialog.h"
 #include "ui/popup_ids.h"
@@ -32,19 +33,6 @@ using namespace testing_client;
 
 constexpr uint32_t kLocalId = 100;
 constexpr int kLocalSeat = 5;
-
-class ChatProbe : public CPopupDialog, public CChatLines {
-public:
-    void addChatMessage(const std::string&, uint8_t, const std::string*) override {}
-    void clearChat() override { ++clears; }
-    void addGameMessage(const std::string& text, engine::Color3B colour) override {
-        lines.push_back(text);
-        colours.push_back(colour);
-    }
-    std::vector<std::string> lines;
-    std::vector<engine::Color3B> colours;
-    int clears = 0;
-};
 
 CPacket userList(const std::vector<std::tuple<int32_t, uint32_t, std::string, int64_t>>& users) {
     CPacket packet(OP_SC_ROOM_USER_LIST);
@@ -88,55 +76,22 @@ HoldemTurn turn(int32_t seat) {
     return t;
 }
 
-class RoomHoldemTest : public ClientFixture {
+class RoomHoldemTest : public TableSceneFixture<CRoom_Holdem> {
 protected:
     void SetUp() override {
-        ClientFixture::SetUp();
-        registerPopup(popup::kChatBox, [] { return std::make_shared<ChatProbe>(); });
-        registerScene(kSceneHoldem, [] { return std::make_shared<CRoom_Holdem>(); });
+        TableSceneFixture::SetUp();
         main_->My_Infomation.userId = kLocalId;
         main_->m_Room.seatNumber = kLocalSeat;
         main_->m_Room.stakeMoney = 100;
         main_->My_Infomation.avatarKind = 0;
         main_->My_Infomation.avatarIndex = 6;
         main_->My_Infomation.premiumLevel = 1;
-        connect();
-        main_->GetUI(popup::kChatBox);
-        main_->setVisible_UI(popup::kChatBox, false);
-        main_->changeScene(kSceneHoldem);
-        ASSERT_NE(table(), nullptr) << "the Hold'em table did not build from its layout";
-        forgetSent();
+        enterTable(kSceneHoldem);
     }
 
-    CRoom_Holdem* table() const { return dynamic_cast<CRoom_Holdem*>(main_->GetCurrentScene()); }
-    ChatProbe* chat() const {
-        return dynamic_cast<ChatProbe*>(main_->GetUI_Ptr(popup::kChatBox).get());
-    }
     const HoldemSeatWidgets& seat(int s) const { return *table()->holdemSeat(s); }
-    template <class W = engine::Node>
-    std::shared_ptr<W> widget(std::string_view path) const {
-        return table()->findAs<W>(path);
-    }
-    bool visible(std::string_view path) const {
-        auto node = widget(path);
-        return node && node->isVisibleInTree();
-    }
-    void run(float seconds) {
-        for (float t = 0; t < seconds; t += kFrame) {
-            frame();
-        }
-    }
-    std::vector<CPacket> sentOf(uint16_t opcode) {
-        std::vector<CPacket> out;
-        for (const CPacket& p : sentSince()) {
-            if (p.opcode() == opcode) {
-                out.push_back(p);
-            }
-        }
-        return out;
-    }
     bool waitSent(uint16_t opcode, size_t count = 1) {
-        return pumpUntil([&] { return sentOf(opcode).size() >= count; }, 600);
+        return TableSceneFixture::waitSent(opcode, count, 600);
     }
     void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(30)); }
 
