@@ -5,14 +5,22 @@
 // alone), the rest is up to four server messages (uint16 opcode, uint16 length, payload), each
 // dispatched into the main controller and the screen and followed by one display frame.
 //
-// One screen per process: building a screen from its layouts costs milliseconds under the
+// One screen at a time: building a screen from its layouts costs milliseconds under the
 // sanitizers, against tens of microseconds for a message, so a target that moved between
-// screens per input spent nearly all its time building them. For the same reason a message's
+// screens per input spent nearly all its time building them. The screen is built afresh every
+// kInputsPerScreen inputs all the same: what the messages leave on it (rooms in the lobby,
+// up to 2,000 pages of them) would otherwise pile up for the whole run, and every input lock
+// walks the screen's whole tree (the lobby target slowed to 2,500 inputs a second). For the same reason a message's
 // request for another screen is handled up to the request (the pending switch is dropped after
 // the message): where it leads is the screen of another target. A switch a message makes at
-// once (the logon's to the channel screen) is undone before the next input.
+// once (the logon's, on the login screen) is undone before the next input.
 //
 // Dialogs, unlike screens, are built once and kept, so opening one per input costs little.
+//
+// The logon's answer is the one message that replaces the screen at once (with the channel
+// screen), and building the target's screen again took more time than hundreds of messages.
+// Only the login screen, where the server answers a logon, gets it: the login target covers
+// its handling; the other targets skip it.
 
 #include <cstddef>
 #include <cstdint>
@@ -102,13 +110,18 @@ inline harness::ClientHarness& launchedClient() {
 }
 
 // Brings the client to `scene` with `dialog` over it, changing only what is not so already.
+// A rebuild costs about as much as 50 inputs: one per thousand inputs is 5 % of the run.
+inline constexpr int kInputsPerScreen = 1000;
+
 inline void goTo(CGameMain& main, int scene, int dialog) {
     static int opened = kNoDialog;  // the dialog the last input asked for
+    static int inputsOnScreen = 0;
     if (opened != dialog && opened != kNoDialog) {
         main.setVisible_UI(opened, false);
     }
     opened = dialog;
-    if (main.m_CurSceneId != scene) {
+    if (main.m_CurSceneId != scene || ++inputsOnScreen >= kInputsPerScreen) {
+        inputsOnScreen = 0;
         main.changeScene(scene);
         advanceOneFrame();
     }
@@ -126,8 +139,12 @@ inline int dispatchOnScreen(int scene, const uint8_t* data, size_t size) {
     const std::span<const int> dialogs = dialogsOf(scene);
     client_target::goTo(main, scene, dialogs[in.byte() % dialogs.size()]);
     for (int i = 0; i < 4 && !in.empty(); ++i) {
-        CPacket packet(in.u16());
+        const uint16_t opcode = in.u16();
         const std::vector<uint8_t> payload = in.bytes(in.u16());
+        if (opcode == OP_SC_LOGON_PROOF && scene != kSceneLogin) {
+            continue;
+        }
+        CPacket packet(opcode);
         packet.append(payload.data(), static_cast<uint32_t>(payload.size()));
         main.DispatchPacket(packet);
         main.setNextScene(0);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
@@ -364,6 +365,10 @@ std::shared_ptr<Node> Builder::build(const json& o, const std::string& parentWhe
         }
         auto* list = dynamic_cast<ui::ListView*>(node.get());
         auto* pages = dynamic_cast<ui::PageView*>(node.get());
+        std::optional<ui::ListView::LayoutHold> hold;
+        if (list != nullptr) {
+            hold.emplace(std::static_pointer_cast<ui::ListView>(node));
+        }
         for (const json& childObject : *childrenIt) {
             std::shared_ptr<Node> child = build(childObject, where, depth + 1);
             auto childWidget = std::dynamic_pointer_cast<ui::Widget>(child);

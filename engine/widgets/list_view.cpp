@@ -1,6 +1,8 @@
 #include "engine/widgets/list_view.h"
 
 #include <algorithm>
+#include <limits>
+#include <utility>
 
 namespace engine::ui {
 namespace {
@@ -55,12 +57,13 @@ void ListView::removeLastItem() {
     }
 }
 
+// The items leave the list first, so removing each child no longer lays out the rest.
 void ListView::removeAllItems() {
-    const auto items = items_;
+    std::vector<std::shared_ptr<Widget>> items;
+    items.swap(items_);
     for (const auto& item : items) {
         removeChild(item.get(), true);
     }
-    items_.clear();
     offset_ = 0;
     layoutItems();
 }
@@ -108,10 +111,9 @@ void ListView::jumpToTop() {
     layoutItems();
 }
 
+// The layout keeps the offset within the content, so the largest offset is the bottom.
 void ListView::jumpToBottom() {
-    const float view =
-        direction_ == Direction::VERTICAL ? getContentSize().height : getContentSize().width;
-    offset_ = std::max(0.0f, getInnerLength() - view);
+    offset_ = std::numeric_limits<float>::max();
     layoutItems();
 }
 
@@ -139,9 +141,31 @@ void ListView::setContentSize(Size s) {
     layoutItems();
 }
 
+ListView::LayoutHold::LayoutHold(std::shared_ptr<ListView> list) : list_(std::move(list)) {
+    ++list_->layoutHolds_;
+}
+
+ListView::LayoutHold::~LayoutHold() {
+    if (--list_->layoutHolds_ == 0 && std::exchange(list_->layoutPending_, false)) {
+        list_->layoutNow();
+    }
+}
+
+ListView::LayoutHold ListView::holdLayout() {
+    return LayoutHold(std::static_pointer_cast<ListView>(shared_from_this()));
+}
+
+void ListView::layoutItems() {
+    if (layoutHolds_ > 0) {
+        layoutPending_ = true;
+        return;
+    }
+    layoutNow();
+}
+
 // Vertical lists stack from the top edge down, horizontal ones from the left edge right; the
 // offset scrolls the stack (up, or left).
-void ListView::layoutItems() {
+void ListView::layoutNow() {
     const float view =
         direction_ == Direction::VERTICAL ? getContentSize().height : getContentSize().width;
     offset_ = std::clamp(offset_, 0.0f, std::max(0.0f, getInnerLength() - view));

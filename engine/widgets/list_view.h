@@ -42,6 +42,21 @@ public:
     // -1 when the widget is not an item of this list.
     long getIndex(const Widget* item) const;
 
+    // While a hold lives, the list lays its items out once, when the last hold ends, instead
+    // of after every change: a chat box that drops its oldest line, adds one and scrolls to
+    // the end walks its 200 lines once rather than seven times.
+    class LayoutHold {
+    public:
+        explicit LayoutHold(std::shared_ptr<ListView> list);
+        ~LayoutHold();
+        LayoutHold(const LayoutHold&) = delete;
+        LayoutHold& operator=(const LayoutHold&) = delete;
+
+    private:
+        std::shared_ptr<ListView> list_;
+    };
+    [[nodiscard]] LayoutHold holdLayout();
+
     // Lays the items out again (after their sizes changed).
     void refreshView();
     void jumpToTop();
@@ -67,6 +82,7 @@ protected:
 
 private:
     void layoutItems();
+    void layoutNow();
 
     Direction direction_ = Direction::VERTICAL;
     float margin_ = 0;
@@ -74,6 +90,8 @@ private:
     Vec2 lastDrag_;
     std::shared_ptr<Widget> model_;
     std::vector<std::shared_ptr<Widget>> items_;
+    int layoutHolds_ = 0;
+    bool layoutPending_ = false;
 };
 
 }  // namespace engine::ui

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,48 @@ TEST_F(WidgetTest, ListViewItemsStayConsistentThroughEveryChange) {
     list->removeAllItems();
     EXPECT_TRUE(list->getItems().empty());
     EXPECT_EQ(list->getChildrenCount(), 0u);
+}
+
+// A chat box drops its oldest line, adds one and scrolls to the end under one hold: the items
+// must end where the same changes without the hold put them, and not move before the last
+// hold ends.
+TEST_F(WidgetTest, ListViewLaysOutOnceWhenItsLastLayoutHoldEnds) {
+    auto rows = [](ListView& list, int count) {
+        for (int i = 0; i < count; ++i) {
+            auto w = Widget::create();
+            w->setContentSize({100, 30 + 10.0f * static_cast<float>(i % 3)});
+            list.pushBackCustomItem(w);
+        }
+    };
+    auto change = [&](ListView& list) {
+        list.removeItem(0);
+        rows(list, 1);
+        list.jumpToBottom();
+    };
+    auto positions = [](const ListView& list) {
+        std::vector<float> ys;
+        for (const auto& item : list.getItems()) ys.push_back(item->getPositionY());
+        return ys;
+    };
+    auto plain = place(ListView::create(), "plain", {100, 100}, {0, 0});
+    auto held = place(ListView::create(), "held", {100, 100}, {0, 0});
+    rows(*plain, 6);
+    rows(*held, 6);
+    change(*plain);
+    {
+        const auto outer = held->holdLayout();
+        const std::vector<float> before = positions(*held);
+        {
+            const auto inner = held->holdLayout();
+            change(*held);
+        }
+        // Still held: the survivors have not moved, the new row is not placed yet.
+        const std::vector<float> during = positions(*held);
+        EXPECT_TRUE(std::equal(during.begin(), during.end() - 1, before.begin() + 1));
+    }
+    EXPECT_EQ(positions(*held), positions(*plain));
+    EXPECT_FLOAT_EQ(held->getScrollOffset(), plain->getScrollOffset());
+    EXPECT_GT(held->getScrollOffset(), 0);
 }
 
 TEST_F(WidgetTest, APageViewReportsTurningOnlyWhenThePageChanges) {

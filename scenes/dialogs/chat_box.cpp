@@ -65,6 +65,7 @@ size_t CChatBox::getListItemCount() const {
 }
 
 void CChatBox::addLine(const std::string& text, engine::Color3B colour, int tag) {
+    const auto hold = m_ListView->holdLayout();
     while (m_ListView->getItems().size() >= kMaxLines) {
         m_ListView->removeItem(0);
     }

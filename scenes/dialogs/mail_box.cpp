@@ -46,6 +46,7 @@ void CMailBox::onShown() {
 }
 
 void CMailBox::initList() {
+    const auto hold = m_List->holdLayout();
     m_List->removeAllItems();
     if (g_GameMain == nullptr) {
         showEmptyNote();
