@@ -347,6 +347,7 @@ void CGameMain::Send_VersionCheck() {
 
 void CGameMain::DispatchPacket(CPacket& packet) {
     engine::log("DispatchPacket! OpCode : %d", packet.opcode());
+    const ChatLinesBatch chatLines(GetUI_Ptr(popup::kChatBox));
     // Held here so the screen lives through its own handler even if it asks for a switch.
     if (std::shared_ptr<CUI_Base> scene = m_CurScene) {
         try {

@@ -162,6 +162,29 @@ TEST_F(ChatBoxTest, TheListKeepsTheNewestLinesAndStaysAtTheBottom) {
         << "scrolled to the newest";
 }
 
+// A message that adds many lines has them laid out once, when the last hold ends; they must
+// end where lines added one by one go, scrolled to the newest.
+TEST_F(ChatBoxTest, LinesAddedUnderAHoldAreLaidOutWhenTheLastHoldEnds) {
+    auto list = box()->findAs<engine::ui::ListView>("bg/ListView_Chat");
+    for (int i = 0; i < 30; ++i) {
+        main_->addGameMessage("before " + std::to_string(i), kWhite);
+    }
+    const float newestY = line(29)->getPositionY();
+    box()->beginLines();
+    box()->beginLines();
+    for (int i = 0; i < 3; ++i) {
+        main_->addGameMessage("held " + std::to_string(i), kWhite);
+    }
+    box()->endLines();
+    EXPECT_FLOAT_EQ(line(29)->getPositionY(), newestY) << "still held by the outer pair";
+    box()->endLines();
+    EXPECT_FLOAT_EQ(line(32)->getPositionY(), newestY) << "the newest line at the bottom";
+    EXPECT_FLOAT_EQ(list->getScrollOffset(), list->getInnerLength() - list->getContentSize().height);
+    box()->endLines();  // unmatched: ignored
+    main_->addGameMessage("after", kWhite);
+    EXPECT_FLOAT_EQ(line(33)->getPositionY(), newestY) << "laid out at once again";
+}
+
 TEST_F(ChatBoxTest, ItSlidesOutToTheLeftAndBackAndSurvivesASceneChange) {
     ASSERT_TRUE(engine::testing::tap(*box(), "bg/close_chat"));
     for (int i = 0; i < 8; ++i) frame();

@@ -4,9 +4,11 @@
 // main controller and the screens find it by popup id.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/core/geometry.h"
+#include "engine/core/node.h"
 
 class CChatLines {
 public:
@@ -22,4 +24,32 @@ public:
     // The tab on the left edge that slides a closed box in. Tables hide it, since their seats
     // sit on that edge and their own chat button opens the box.
     virtual void setOpenTabShown(bool /*shown*/) {}
+    // The lines added between beginLines() and the matching endLines() (pairs may nest) are
+    // laid out once, at the last endLines(): one message may add many (a table's user list
+    // names everyone who sits down), and laying out the whole box for each line cost more than
+    // the rest of the message.
+    virtual void beginLines() {}
+    virtual void endLines() {}
+};
+
+// Holds the box's layout for a scope (a message being handled); no box, nothing held.
+class ChatLinesBatch {
+public:
+    explicit ChatLinesBatch(std::shared_ptr<engine::Node> popup)
+        : popup_(std::move(popup)), lines_(dynamic_cast<CChatLines*>(popup_.get())) {
+        if (lines_ != nullptr) {
+            lines_->beginLines();
+        }
+    }
+    ~ChatLinesBatch() {
+        if (lines_ != nullptr) {
+            lines_->endLines();
+        }
+    }
+    ChatLinesBatch(const ChatLinesBatch&) = delete;
+    ChatLinesBatch& operator=(const ChatLinesBatch&) = delete;
+
+private:
+    std::shared_ptr<engine::Node> popup_;  // keeps the box alive while it is held
+    CChatLines* lines_;
 };

@@ -54,6 +54,18 @@ void CChatBox::openPanel() {
     On_Open();
 }
 
+void CChatBox::beginLines() {
+    if (m_LinesHeld++ == 0 && m_ListView) {
+        m_LinesHold.emplace(m_ListView);
+    }
+}
+
+void CChatBox::endLines() {
+    if (m_LinesHeld > 0 && --m_LinesHeld == 0) {
+        m_LinesHold.reset();
+    }
+}
+
 void CChatBox::setOpenTabShown(bool shown) {
     if (m_OpenTab) {
         m_OpenTab->setVisible(shown);

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/widgets/button.h"
@@ -23,6 +24,8 @@ class CChatBox : public CPopupDialog, public CChatLines {
     std::shared_ptr<engine::ui::ListView> m_ListView;
     std::shared_ptr<engine::ui::TextField> m_EditChat;
     std::shared_ptr<engine::ui::Button> m_OpenTab;
+    std::optional<engine::ui::ListView::LayoutHold> m_LinesHold;
+    int m_LinesHeld = 0;
 
     void On_Close();
     void On_Open();
@@ -51,6 +54,8 @@ public:
     void clearChat() override;
     void openPanel() override;
     void setOpenTabShown(bool shown) override;
+    void beginLines() override;
+    void endLines() override;
     size_t getListItemCount() const;
 
 protected:
