@@ -442,6 +442,46 @@ TEST_F(MailboxE2E, RowsShowTheListAndOneAcceptedPresentLeavesIt) {
     EXPECT_TRUE(client_->find("Node_MyInfo")->isVisible());
 }
 
+// The open mailbox keeps its rows and fills them again when a new list comes: each row must show
+// and accept its new mail, whether the list grew or shrank.
+TEST_F(MailboxE2E, ANewListWhileOpenRefillsTheRowsAndEachAcceptsItsOwnMail) {
+    open<CMailBox>("mailBox", popup::kMailBox);
+    const auto firstRow = rows()->getItems().at(0);
+    struct Case {
+        std::vector<MailRecord> mails;
+        const char* lastMessage;
+    };
+    const Case cases[] = {
+        {{{.mailId = 21, .kind = 1, .amount = 30'000'000, .text = "Cid"},
+          {.mailId = 22, .kind = 1, .amount = 40'000'000, .text = "Dee"},
+          {.mailId = 23, .kind = 1, .amount = 50'000'000, .text = "Eve"},
+          {.mailId = 24, .kind = 1, .amount = 60'000'000, .text = "Fay"}},
+         "GOLD : 60,000,000"},
+        {{{.mailId = 31, .kind = 1, .amount = 70'000'000, .text = "Gus"}}, "GOLD : 70,000,000"},
+    };
+    size_t accepts = 0;
+    for (const Case& c : cases) {
+        MailList list;
+        list.mails = c.mails;
+        ASSERT_NO_FATAL_FAILURE(deliver(list.packet(), [&] {
+            return !main().m_MailList.empty() && main().m_MailList[0].mailId == c.mails[0].mailId;
+        }));
+        std::vector<int> expected;
+        for (const MailRecord& mail : c.mails) expected.push_back(mail.mailId);
+        ASSERT_EQ(rowIds(), expected);
+        const auto& last = *rows()->getItems().back();
+        EXPECT_EQ(last.findAs<engine::ui::Text>("sender")->getString(),
+                  "Авсан Товч нэр : " + c.mails.back().text);
+        EXPECT_EQ(last.findAs<engine::ui::Text>("message")->getString(), c.lastMessage);
+        ASSERT_TRUE(tapRow(c.mails.size() - 1));
+        ASSERT_TRUE(client_->tapInPopup(popup::kMessageBox, "bg/ok"));
+        ASSERT_TRUE(client_->advanceUntilSent(OP_CS_ACCEPT_PRESENT, ++accepts));
+        EXPECT_EQ(readAs<AcceptPresentRequest>(client_->sent(OP_CS_ACCEPT_PRESENT).back()).mailId,
+                  c.mails.back().mailId);
+    }
+    EXPECT_EQ(rows()->getItems().at(0), firstRow) << "the row was filled again, not made anew";
+}
+
 TEST_F(MailboxE2E, AcceptAllSendsOneAcceptPerPresentInListOrder) {
     open<CMailBox>("mailBox", popup::kMailBox);
     ASSERT_TRUE(client_->tapInPopup(popup::kMailBox, "bg/get_total_item"));

@@ -45,40 +45,52 @@ void CMailBox::onShown() {
     initList();
 }
 
+// Rows are kept from one list to the next and filled again: only the rows the list gained are
+// cloned from the template, only the ones it lost are removed.
 void CMailBox::initList() {
     const auto hold = m_List->holdLayout();
-    m_List->removeAllItems();
     if (g_GameMain == nullptr) {
+        m_List->removeAllItems();
         showEmptyNote();
         return;
     }
-    for (const PRESENT_ITEM_INFO& item : g_GameMain->m_MailList) {
-        auto row = std::dynamic_pointer_cast<engine::ui::Widget>(m_RowTemplate->clone());
+    const std::vector<PRESENT_ITEM_INFO>& mails = g_GameMain->m_MailList;
+    while (m_List->getItems().size() > mails.size()) {
+        m_List->removeLastItem();
+    }
+    for (size_t i = 0; i < mails.size(); ++i) {
+        std::shared_ptr<engine::ui::Widget> row = m_List->getItem(i);
         if (!row) {
-            return;
+            row = std::dynamic_pointer_cast<engine::ui::Widget>(m_RowTemplate->clone());
+            if (!row) {
+                break;
+            }
+            m_List->pushBackCustomItem(row);
         }
-        row->setVisible(true);
-        row->setTag(item.mailId);
-        if (auto sender = row->findAs<engine::ui::Text>("sender")) {
-            sender->setString(senderLine(item.text));
-        }
-        if (auto message = row->findAs<engine::ui::Text>("message")) {
-            message->setString("GOLD : " + toStringWithComma(item.amount, true));
-        }
-        if (auto get = row->findAs<engine::ui::Button>("get_item")) {
-            get->setTag(item.mailId);
-            const int32_t mailId = item.mailId;
-            get->addTouchEventListener(
-                [this, mailId](engine::Node*, engine::ui::TouchEventType type) {
-                    if (type == engine::ui::TouchEventType::ENDED) {
-                        On_TouchEvent_GetItem(mailId);
-                    }
-                });
-        }
-        m_List->pushBackCustomItem(row);
+        fillRow(*row, mails[i]);
     }
     m_List->refreshView();
     showEmptyNote();
+}
+
+void CMailBox::fillRow(engine::ui::Widget& row, const PRESENT_ITEM_INFO& item) {
+    row.setVisible(true);
+    row.setTag(item.mailId);
+    if (auto sender = row.findAs<engine::ui::Text>("sender")) {
+        sender->setString(senderLine(item.text));
+    }
+    if (auto message = row.findAs<engine::ui::Text>("message")) {
+        message->setString("GOLD : " + toStringWithComma(item.amount, true));
+    }
+    if (auto get = row.findAs<engine::ui::Button>("get_item")) {
+        get->setTag(item.mailId);
+        const int32_t mailId = item.mailId;
+        get->addTouchEventListener([this, mailId](engine::Node*, engine::ui::TouchEventType type) {
+            if (type == engine::ui::TouchEventType::ENDED) {
+                On_TouchEvent_GetItem(mailId);
+            }
+        });
+    }
 }
 
 void CMailBox::showEmptyNote() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/present_item_info.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/list_view.h"
 #include "engine/widgets/text.h"
@@ -50,6 +51,8 @@ protected:
 private:
     // "Nothing waiting" instead of an empty list.
     void showEmptyNote();
+    // A row shows one mail: its sender, its amount and the button that accepts it.
+    void fillRow(engine::ui::Widget& row, const PRESENT_ITEM_INFO& item);
 
     // The mail id the confirmation box is asking about; its address goes with the box.
     int32_t m_SelectedMailId = -1;
