@@ -28,19 +28,17 @@ RankSet straightTops(RankSet set) {
 }
 
 // Per card code: its bit in the suits' rank fields (16 bits per suit), its bit among the cards,
-// and one for its suit's counter.
-struct CodeBits {
-    uint64_t inSuit;
-    uint64_t card;
-    uint32_t suitCount;
-};
-
+// and one for its suit's counter. Three arrays rather than one of records, so that each is
+// indexed by the code itself in the load's address, with nothing to compute first.
 struct CodeTable {
-    std::array<CodeBits, kCardCount> code{};
+    std::array<uint64_t, kCardCount> inSuit{};
+    std::array<uint64_t, kCardCount> card{};
+    std::array<uint32_t, kCardCount> suitCount{};
     constexpr CodeTable() {
         for (int c = 0; c < kCardCount; ++c) {
-            code[c] = {uint64_t{1} << ((c % kSuitCount) * 16 + c / kSuitCount), uint64_t{1} << c,
-                       1u << (4 * (c % kSuitCount))};
+            inSuit[c] = uint64_t{1} << ((c % kSuitCount) * 16 + c / kSuitCount);
+            card[c] = uint64_t{1} << c;
+            suitCount[c] = 1u << (4 * (c % kSuitCount));
         }
     }
 };
@@ -77,10 +75,10 @@ struct HandBits {
             if (static_cast<unsigned>(code) >= unsigned{kCardCount}) [[unlikely]] {
                 return;
             }
-            const CodeBits& bits = kCodeTable.code[static_cast<unsigned>(code)];
-            suitBits |= bits.inSuit;
-            cardBits |= bits.card;
-            suitCounters += bits.suitCount;
+            const auto c = static_cast<unsigned>(code);
+            suitBits |= kCodeTable.inSuit[c];
+            cardBits |= kCodeTable.card[c];
+            suitCounters += kCodeTable.suitCount[c];
         };
         const auto addFixed = [&]<size_t N>() {
             for (size_t i = 0; i < N; ++i) add(codes[i]);
