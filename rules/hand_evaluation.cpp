@@ -182,7 +182,7 @@ struct Run {
 Run findRun(const HandBits& hand, int gameType) {
     Run run;
     const RankSet tops = straightTops(hand.present);
-    if (tops != 0) {
+    if (tops != 0) [[unlikely]] {
         const int top = highestRank(tops);
         // Only the windows joined to the top one: a lower, separate run does not count.
         const RankSet gapsBelow = ~tops & ((RankSet{1} << top) - 1);
@@ -191,7 +191,7 @@ Run findRun(const HandBits& hand, int gameType) {
     const bool holdsAceToFive = (hand.present & kAceToFiveRanks) == kAceToFiveRanks;
     const bool preferAceToFive =
         run.windowTops == 0 || (gameType == kGameTypeBigTwo && run.top() != kRankAce);
-    if (holdsAceToFive && preferAceToFive) {
+    if (holdsAceToFive && preferAceToFive) [[unlikely]] {
         run.windowTops = RankSet{1} << 3;  // its five-high window stands for ace-2-3-4-5
         run.aceToFive = true;
     }
@@ -263,22 +263,25 @@ int classifyStraight(const HandBits& hand, const Run& run, MadeHand& made) {
     return top == kRankAce ? kHandStraightAceHigh : kHandStraight;
 }
 
+// The categories are tried from the highest down. All but the last few are rare in random
+// hands (under one in twelve of seven cards, far fewer of five), so they are marked unlikely:
+// the usual hand then runs straight through without taken branches.
 int classify(const HandBits& hand, int gameType, MadeHand& made) {
     const Run run = findRun(hand, gameType);
-    if (run.windowTops != 0) {
+    if (run.windowTops != 0) [[unlikely]] {
         const int straightFlush = classifyStraightFlush(hand, run, gameType, made);
         if (straightFlush >= 0) {
             return straightFlush;
         }
     }
-    if (hand.four != 0) {
+    if (hand.four != 0) [[unlikely]] {
         const int four = highestRank(hand.four);
         made.addCardsOf(hand, four, 4);
         made.addRank(four);
         return kHandFourCard;
     }
     const int three = hand.threeOrMore != 0 ? highestRank(hand.threeOrMore) : -1;
-    if (three >= 0) {
+    if (three >= 0) [[unlikely]] {
         const RankSet otherPairs = hand.pairOrMore & ~(RankSet{1} << three);
         if (otherPairs != 0) {
             const int pair = highestRank(otherPairs);
@@ -290,7 +293,7 @@ int classify(const HandBits& hand, int gameType, MadeHand& made) {
         }
     }
     const int flushSuit = firstSuitWithFive(hand);
-    if (flushSuit >= 0) {
+    if (flushSuit >= 0) [[unlikely]] {
         RankSet ranks = hand.suit(flushSuit);
         for (int i = 0; i < 5; ++i) {
             const int rank = highestRank(ranks);
@@ -300,10 +303,10 @@ int classify(const HandBits& hand, int gameType, MadeHand& made) {
         }
         return kHandFlush;
     }
-    if (run.windowTops != 0) {
+    if (run.windowTops != 0) [[unlikely]] {
         return classifyStraight(hand, run, made);
     }
-    if (three >= 0) {
+    if (three >= 0) [[unlikely]] {
         made.addCardsOf(hand, three, 3);
         made.addRank(three);
         return kHandTriple;
