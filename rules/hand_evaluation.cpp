@@ -50,9 +50,9 @@ constexpr size_t kMostCodesCounted = 7;
 constexpr uint32_t kSuitCountersStart = 0x3333;
 constexpr uint32_t kFiveInASuit = 0x8888;
 
-// The hand lives in registers while it is named: the ranks of each suit are cut from one word
-// when they are asked for, and the suits are only counted when one may hold five, so the usual
-// hand never touches the stack.
+// The ranks of each suit are cut from one word when they are asked for, and the suits are only
+// counted when one may hold five: with no arrays to fill, the compiler keeps the whole hand in
+// registers.
 struct HandBits {
     uint64_t bySuit = 0;  // bit suit * 16 + rank
     uint64_t cards = 0;   // bit rank * 4 + suit
