@@ -1,6 +1,5 @@
 #include "rules/hand_evaluation.h"
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -28,20 +27,18 @@ RankSet straightTops(RankSet set) {
     return set & (set << 1) & (set << 2) & (set << 3) & (set << 4);
 }
 
-// Per code (52 standing for anything that is not a card): its bit in the suits' rank fields
-// (16 bits per suit), its bit among the cards, and one for its suit's counter.
-struct CodeBits {
-    uint64_t inSuit;
-    uint64_t card;
-    uint32_t suitCount;
-};
-
+// Per card code: its bit in the suits' rank fields (16 bits per suit), its bit among the cards,
+// and one for its suit's counter. Three arrays rather than one of records, so that each is
+// indexed by the code itself in the load's address, with nothing to compute first.
 struct CodeTable {
-    std::array<CodeBits, kCardCount + 1> code{};
+    std::array<uint64_t, kCardCount> inSuit{};
+    std::array<uint64_t, kCardCount> card{};
+    std::array<uint32_t, kCardCount> suitCount{};
     constexpr CodeTable() {
         for (int c = 0; c < kCardCount; ++c) {
-            code[c] = {uint64_t{1} << ((c % kSuitCount) * 16 + c / kSuitCount), uint64_t{1} << c,
-                       1u << (4 * (c % kSuitCount))};
+            inSuit[c] = uint64_t{1} << ((c % kSuitCount) * 16 + c / kSuitCount);
+            card[c] = uint64_t{1} << c;
+            suitCount[c] = 1u << (4 * (c % kSuitCount));
         }
     }
 };
@@ -53,28 +50,35 @@ constexpr size_t kMostCodesCounted = 7;
 constexpr uint32_t kSuitCountersStart = 0x3333;
 constexpr uint32_t kFiveInASuit = 0x8888;
 
+// The ranks of each suit are cut from one word when they are asked for, and the suits are only
+// counted when one may hold five: with no arrays to fill, the compiler keeps the whole hand in
+// registers.
 struct HandBits {
-    RankSet suit[kSuitCount] = {};
-    int suitCount[kSuitCount] = {};  // left at 0 when no suit can hold five
+    uint64_t bySuit = 0;  // bit suit * 16 + rank
+    uint64_t cards = 0;   // bit rank * 4 + suit
     bool mayHoldFiveOfASuit = false;
-    uint64_t cards = 0;       // bit rank * 4 + suit
     RankSet present = 0;      // ranks with at least one card
     RankSet pairOrMore = 0;   // ranks with 2 or more cards
     RankSet threeOrMore = 0;  // ranks with 3 or more cards
     RankSet four = 0;         // ranks with all four cards
 
     explicit HandBits(const std::vector<int>& codes) {
-        // One 16-bit field of ranks per suit, all in one register: a repeated code sets its bit
-        // again, and the loop carries nothing but ORs and an add from card to card. The usual
-        // sizes get a loop of fixed length, which the compiler unrolls.
-        uint64_t bySuit = 0;
+        // A repeated code sets its bits again, and the loop carries nothing but ORs and an add
+        // from card to card, in locals the compiler keeps in registers (members it would keep
+        // on the stack). The usual sizes get a loop of fixed length, which the compiler unrolls.
+        // A code that is not a card is skipped by a branch: in play there is none, so the
+        // branch costs one fused compare, where clamping every code into the table cost three
+        // instructions a card.
+        uint64_t suitBits = 0, cardBits = 0;
         uint32_t suitCounters = kSuitCountersStart;
         const auto add = [&](int code) {
-            const CodeBits& bits =
-                kCodeTable.code[std::min(static_cast<unsigned>(code), unsigned{kCardCount})];
-            bySuit |= bits.inSuit;
-            cards |= bits.card;
-            suitCounters += bits.suitCount;
+            if (static_cast<unsigned>(code) >= unsigned{kCardCount}) [[unlikely]] {
+                return;
+            }
+            const auto c = static_cast<unsigned>(code);
+            suitBits |= kCodeTable.inSuit[c];
+            cardBits |= kCodeTable.card[c];
+            suitCounters += kCodeTable.suitCount[c];
         };
         const auto addFixed = [&]<size_t N>() {
             for (size_t i = 0; i < N; ++i) add(codes[i]);
@@ -93,14 +97,10 @@ struct HandBits {
                 for (int code : codes) add(code);
                 break;
         }
-        for (int s = 0; s < kSuitCount; ++s) {
-            suit[s] = static_cast<RankSet>(bySuit >> (16 * s)) & 0x1FFFu;
-        }
+        bySuit = suitBits;
+        cards = cardBits;
         mayHoldFiveOfASuit = codes.size() > kMostCodesCounted || (suitCounters & kFiveInASuit) != 0;
-        if (mayHoldFiveOfASuit) {
-            countSuits(bySuit);
-        }
-        const RankSet a = suit[0], b = suit[1], c = suit[2], d = suit[3];
+        const RankSet a = suit(0), b = suit(1), c = suit(2), d = suit(3);
         present = a | b | c | d;
         const RankSet ab = a & b, cd = c & d;
         pairOrMore = ab | cd | ((a | b) & (c | d));
@@ -108,16 +108,9 @@ struct HandBits {
         four = ab & cd;
     }
 
-    // Population count of every 16-bit field at once.
-    void countSuits(uint64_t bySuit) {
-        uint64_t counts = bySuit - ((bySuit >> 1) & 0x5555555555555555u);
-        counts = (counts & 0x3333333333333333u) + ((counts >> 2) & 0x3333333333333333u);
-        counts = (counts + (counts >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-        counts = (counts + (counts >> 8)) & 0x00FF00FF00FF00FFu;
-        for (int s = 0; s < kSuitCount; ++s) {
-            suitCount[s] = static_cast<int>(counts >> (16 * s)) & 0xFF;
-        }
-    }
+    RankSet suit(int s) const { return static_cast<RankSet>(bySuit >> (16 * s)) & 0x1FFFu; }
+    // Only asked where a suit may hold five.
+    int suitCount(int s) const { return std::popcount(suit(s)); }
 
     // The suits held in one rank, bit s for suit s.
     unsigned suitsOf(int rank) const { return static_cast<unsigned>(cards >> (4 * rank)) & 0xFu; }
@@ -158,7 +151,7 @@ struct MadeHand {
 
 int firstSuitHolding(const HandBits& hand, RankSet ranks) {
     for (int s = 0; s < kSuitCount; ++s) {
-        if ((hand.suit[s] & ranks) == ranks) {
+        if ((hand.suit(s) & ranks) == ranks) {
             return s;
         }
     }
@@ -170,7 +163,7 @@ int firstSuitWithFive(const HandBits& hand) {
         return -1;
     }
     for (int s = 0; s < kSuitCount; ++s) {
-        if (hand.suitCount[s] >= 5) {
+        if (hand.suitCount(s) >= 5) {
             return s;
         }
     }
@@ -189,7 +182,7 @@ struct Run {
 Run findRun(const HandBits& hand, int gameType) {
     Run run;
     const RankSet tops = straightTops(hand.present);
-    if (tops != 0) {
+    if (tops != 0) [[unlikely]] {
         const int top = highestRank(tops);
         // Only the windows joined to the top one: a lower, separate run does not count.
         const RankSet gapsBelow = ~tops & ((RankSet{1} << top) - 1);
@@ -198,7 +191,7 @@ Run findRun(const HandBits& hand, int gameType) {
     const bool holdsAceToFive = (hand.present & kAceToFiveRanks) == kAceToFiveRanks;
     const bool preferAceToFive =
         run.windowTops == 0 || (gameType == kGameTypeBigTwo && run.top() != kRankAce);
-    if (holdsAceToFive && preferAceToFive) {
+    if (holdsAceToFive && preferAceToFive) [[unlikely]] {
         run.windowTops = RankSet{1} << 3;  // its five-high window stands for ace-2-3-4-5
         run.aceToFive = true;
     }
@@ -207,11 +200,11 @@ Run findRun(const HandBits& hand, int gameType) {
 
 // A straight flush inside the run, or -1. Suits are tried in order, the highest window first.
 int straightFlushInRun(const HandBits& hand, const Run& run, int* topOut) {
+    if (!hand.mayHoldFiveOfASuit) {
+        return -1;
+    }
     for (int s = 0; s < kSuitCount; ++s) {
-        if (hand.suitCount[s] < 5) {
-            continue;
-        }
-        const RankSet suited = run.windowTops & straightTops(hand.suit[s]);
+        const RankSet suited = run.windowTops & straightTops(hand.suit(s));
         if (suited != 0) {
             *topOut = highestRank(suited);
             return s;
@@ -270,22 +263,25 @@ int classifyStraight(const HandBits& hand, const Run& run, MadeHand& made) {
     return top == kRankAce ? kHandStraightAceHigh : kHandStraight;
 }
 
+// The categories are tried from the highest down. All but the last few are rare in random
+// hands (under one in twelve of seven cards, far fewer of five), so they are marked unlikely:
+// the usual hand then runs straight through without taken branches.
 int classify(const HandBits& hand, int gameType, MadeHand& made) {
     const Run run = findRun(hand, gameType);
-    if (run.windowTops != 0) {
+    if (run.windowTops != 0) [[unlikely]] {
         const int straightFlush = classifyStraightFlush(hand, run, gameType, made);
         if (straightFlush >= 0) {
             return straightFlush;
         }
     }
-    if (hand.four != 0) {
+    if (hand.four != 0) [[unlikely]] {
         const int four = highestRank(hand.four);
         made.addCardsOf(hand, four, 4);
         made.addRank(four);
         return kHandFourCard;
     }
     const int three = hand.threeOrMore != 0 ? highestRank(hand.threeOrMore) : -1;
-    if (three >= 0) {
+    if (three >= 0) [[unlikely]] {
         const RankSet otherPairs = hand.pairOrMore & ~(RankSet{1} << three);
         if (otherPairs != 0) {
             const int pair = highestRank(otherPairs);
@@ -297,8 +293,8 @@ int classify(const HandBits& hand, int gameType, MadeHand& made) {
         }
     }
     const int flushSuit = firstSuitWithFive(hand);
-    if (flushSuit >= 0) {
-        RankSet ranks = hand.suit[flushSuit];
+    if (flushSuit >= 0) [[unlikely]] {
+        RankSet ranks = hand.suit(flushSuit);
         for (int i = 0; i < 5; ++i) {
             const int rank = highestRank(ranks);
             ranks &= ~(RankSet{1} << rank);
@@ -307,10 +303,10 @@ int classify(const HandBits& hand, int gameType, MadeHand& made) {
         }
         return kHandFlush;
     }
-    if (run.windowTops != 0) {
+    if (run.windowTops != 0) [[unlikely]] {
         return classifyStraight(hand, run, made);
     }
-    if (three >= 0) {
+    if (three >= 0) [[unlikely]] {
         made.addCardsOf(hand, three, 3);
         made.addRank(three);
         return kHandTriple;

@@ -111,6 +111,28 @@ TEST(CheckMadePoker, IgnoresCodesThatAreNotCardsAndRepeatedCodes) {
     }
 }
 
+// Five to seven codes take a path of their own: a code that is not a card is left out there
+// too, wherever it sits, and the rest named as they would be without it.
+TEST(CheckMadePoker, LeavesOutANonCardCodeAnywhereInAHandOfFiveToSeven) {
+    const std::vector<int> dealt = cards("9s Ac 9d Kd Qh Js Tc");
+    for (size_t size = 5; size <= dealt.size(); ++size) {
+        for (size_t at = 0; at < size; ++at) {
+            for (int junk : {-1, 52, INT_MAX}) {
+                std::vector<int> hand(dealt.begin(), dealt.begin() + static_cast<long>(size));
+                std::vector<int> without = hand;
+                without.erase(without.begin() + static_cast<long>(at));
+                hand[at] = junk;
+                std::vector<int> made, ranks, wantMade, wantRanks;
+                EXPECT_EQ(CheckMade_Poker(hand, &made, &ranks, kGameTypeHoldem),
+                          CheckMade_Poker(without, &wantMade, &wantRanks, kGameTypeHoldem))
+                    << size << " codes, " << junk << " at " << at;
+                EXPECT_EQ(made, wantMade);
+                EXPECT_EQ(ranks, wantRanks);
+            }
+        }
+    }
+}
+
 TEST(CheckMadePoker, AcceptsNullOutputsAndAnyGameType) {
     EXPECT_EQ(CheckMade_Poker(cards("Ac 2d 3h 4s 5c 6d"), nullptr, nullptr, 7),
               kHandStraightAceToFive);
