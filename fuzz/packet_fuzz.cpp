@@ -12,9 +12,17 @@
 
 namespace {
 
+// One for the process, its storage kept from input to input: a model that grew to 64 KB
+// again for each input cost more than the packet under test.
 struct Model {
     std::vector<uint8_t> bytes;
     size_t readPos = 0;
+
+    void reset() {
+        bytes.reserve(CPacket::kMaxPayload);
+        bytes.clear();
+        readPos = 0;
+    }
 };
 
 // Positions after every step; the bytes once at the end (comparing 64 KB after every step
@@ -31,24 +39,27 @@ void checkBytes(const CPacket& packet, const Model& model) {
     FUZZ_CHECK(std::equal(model.bytes.begin(), model.bytes.end(), packet.payload()));
 }
 
-void appendBytes(CPacket& packet, Model& model, const std::vector<uint8_t>& bytes) {
-    const bool fits = model.bytes.size() + bytes.size() <= CPacket::kMaxPayload;
+void appendBytes(CPacket& packet, Model& model, const uint8_t* bytes, size_t size) {
+    const bool fits = model.bytes.size() + size <= CPacket::kMaxPayload;
     try {
-        packet.append(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        packet.append(bytes, static_cast<uint32_t>(size));
         FUZZ_CHECK(fits);
-        model.bytes.insert(model.bytes.end(), bytes.begin(), bytes.end());
+        model.bytes.insert(model.bytes.end(), bytes, bytes + size);
     } catch (const CPacketException&) {
         FUZZ_CHECK(!fits);
     }
 }
 
+// Reads of up to this many bytes at a time.
+constexpr size_t kMaxRead = 40;
+
 void readBytes(CPacket& packet, Model& model, size_t len) {
-    std::vector<uint8_t> out(len);
+    uint8_t out[kMaxRead];
     const bool enough = model.readPos + len <= model.bytes.size();
     try {
-        packet.read(out.data(), static_cast<uint32_t>(len));
+        packet.read(out, static_cast<uint32_t>(len));
         FUZZ_CHECK(enough);
-        FUZZ_CHECK(std::equal(out.begin(), out.end(), model.bytes.begin() + model.readPos));
+        FUZZ_CHECK(std::equal(out, out + len, model.bytes.begin() + model.readPos));
         model.readPos += len;
     } catch (const CPacketException&) {
         FUZZ_CHECK(!enough);
@@ -77,22 +88,31 @@ void readText(CPacket& packet, Model& model) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::FuzzInput in(data, size);
     CPacket packet(in.u16());
-    Model model;
+    static Model model;
+    model.reset();
+    // The long runs of one byte of step 1, in storage kept for the process.
+    static std::vector<uint8_t> run(CPacket::kMaxPayload);
     // A few dozen steps reach every state (a full packet takes one long append); more would
     // only repeat the thrown exceptions of a full packet.
     for (int step = 0; step < 48 && !in.empty(); ++step) {
         switch (in.byte() % 8) {
-            case 0:
-                appendBytes(packet, model, in.bytes(in.byte()));
+            case 0: {
+                const std::vector<uint8_t> bytes = in.bytes(in.byte());
+                appendBytes(packet, model, bytes.data(), bytes.size());
                 break;
-            case 1:  // a long run of one byte, to reach the payload limit quickly
-                appendBytes(packet, model, std::vector<uint8_t>(in.u16(), in.byte()));
+            }
+            case 1: {  // a long run of one byte, to reach the payload limit quickly
+                const size_t length = in.u16();
+                std::fill_n(run.begin(), length, in.byte());
+                appendBytes(packet, model, run.data(), length);
                 break;
+            }
             case 2: {
                 const uint32_t value = in.u32();
-                appendBytes(packet, model,
-                            {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-                             static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)});
+                const uint8_t bytes[] = {
+                    static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                    static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+                appendBytes(packet, model, bytes, sizeof bytes);
                 break;
             }
             case 3: {
@@ -110,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             }
             case 4:
-                readBytes(packet, model, in.byte() % 40);
+                readBytes(packet, model, in.byte() % kMaxRead);
                 break;
             case 5:
                 readText(packet, model);

@@ -7,7 +7,9 @@
 // connection; the rest is up to four messages (uint16 opcode, uint16 length, payload) framed
 // and sent in one write, then a version check whose answer proves that the server has handled
 // everything before it. A connection the server closed (a malformed message, a logon that
-// ended, a deadline) is opened again for the next input.
+// ended, a deadline, a kick) is opened again for the next input; the logged-on one logs on
+// again when an input began another logon on it, so it is logged on for every input that
+// picks it.
 //
 // The server's clock is a manual one that moves a second per input: deadlines, logon delays
 // and sign-up windows pass as the run goes on, the same way for the same inputs.
@@ -88,7 +90,7 @@ public:
     }
 
     // Polls the server until a message with `opcode` arrives (true) or the server closes the
-    // connection (false). Other messages are skipped.
+    // connection (false). Other messages are skipped (noting a logon challenge or a kick).
     bool awaitMessage(GameServer& server, std::uint16_t opcode, CPacket* copy = nullptr) {
         const auto deadline = std::chrono::steady_clock::now() + kAnswerWait;
         for (;;) {
@@ -107,6 +109,7 @@ public:
                     }
                     return true;
                 }
+                noteSkipped();
             }
             if (!open) {
                 return false;
@@ -115,13 +118,63 @@ public:
         }
     }
 
-private:
-    // Reads what has arrived; false once the server has closed its end.
-    bool drain() {
+    // Polls the server until it has nothing left to do and nothing more arrives, skipping every
+    // message; false when the server closed the connection. After an input that asked for a
+    // version check of its own, the answer the target waited for may have been that one: the
+    // answers to the rest of the input come after it.
+    bool settle(GameServer& server) {
+        const auto deadline = std::chrono::steady_clock::now() + kAnswerWait;
         for (;;) {
-            const ssize_t n = ::recv(fd_, buffer_.data(), buffer_.size(), 0);
+            const std::size_t handled = server.poll();
+            const std::size_t before = received_;
+            const bool open = drain();
+            for (;;) {
+                const FrameDecoder::Result result = decoder_.next(packet_);
+                FUZZ_CHECK(result != FrameDecoder::kTooLarge);
+                if (result == FrameDecoder::kNeedMore) {
+                    break;
+                }
+                noteSkipped();
+            }
+            if (!open) {
+                return false;
+            }
+            if (handled == 0 && received_ == before) {
+                return true;
+            }
+            FUZZ_CHECK(std::chrono::steady_clock::now() < deadline);
+        }
+    }
+
+    // Whether an input began a new logon on this connection since the target's own logon: the
+    // logon it had is over.
+    bool logonRestarted() const { return logonRestarted_; }
+    void noteLoggedOn() { logonRestarted_ = false; }
+    // Whether the server kicked this connection (it takes no logon after that).
+    bool kicked() const { return kicked_; }
+
+private:
+    // A challenge the target did not ask for answers a logon an input began.
+    void noteSkipped() {
+        if (packet_.opcode() == OP_SC_LOGON_CHALLENGE) {
+            logonRestarted_ = true;
+        } else if (packet_.opcode() == OP_SC_KICK_NOTICE) {
+            kicked_ = true;
+        }
+    }
+
+    // Reads what has arrived; false once the server has closed its end. A read that leaves
+    // room in the buffer took everything there was: the next call sees a close.
+    bool drain() {
+        static std::array<std::uint8_t, 16384> buffer;
+        for (;;) {
+            const ssize_t n = ::recv(fd_, buffer.data(), buffer.size(), 0);
             if (n > 0) {
-                decoder_.feed(buffer_.data(), static_cast<size_t>(n));
+                decoder_.feed(buffer.data(), static_cast<size_t>(n));
+                received_ += static_cast<size_t>(n);
+                if (static_cast<size_t>(n) < buffer.size()) {
+                    return true;
+                }
                 continue;
             }
             if (n == 0) {
@@ -134,7 +187,9 @@ private:
     int fd_ = -1;
     FrameDecoder decoder_{kKey};
     CPacket packet_;
-    std::array<std::uint8_t, 16384> buffer_{};
+    std::size_t received_ = 0;
+    bool logonRestarted_ = false;
+    bool kicked_ = false;
 };
 
 class InProcessServer {
@@ -165,6 +220,11 @@ public:
     // The connection of this kind, opened (and logged on) again when the server closed it.
     Connection& connection(int kind) {
         std::unique_ptr<Connection>& slot = connections_[kind];
+        if (kind == 1 && slot && slot->logonRestarted() && !logOn(*slot)) {
+            // An input began another logon on it: the target logs on again on the same
+            // connection (cheaper than a new one), or on a new one when the server refuses.
+            slot.reset();
+        }
         if (!slot) {
             slot = std::make_unique<Connection>(*server_);
             if (kind == 1 && !logOn(*slot)) {
@@ -202,7 +262,11 @@ private:
             return false;
         }
         const auto result = LogonReply::read(answer);
-        return result && result->result == 0;
+        if (!result || result->result != 0) {
+            return false;
+        }
+        connection.noteLoggedOn();
+        return true;
     }
 
     ManualClock clock_{std::chrono::system_clock::time_point(std::chrono::hours(24 * 20000))};
@@ -220,8 +284,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int kind = in.byte() & 1;
     Connection& client = server.connection(kind);
     std::vector<uint8_t> frames;
+    bool asksVersion = false;
     for (int i = 0; i < 4 && !in.empty(); ++i) {
         CPacket packet(in.u16());
+        asksVersion = asksVersion || packet.opcode() == OP_CS_VERSION_CHECK;
         const std::vector<uint8_t> payload = in.bytes(in.u16() % (kMaxFramePayload + 1));
         packet.append(payload.data(), static_cast<uint32_t>(payload.size()));
         const std::vector<uint8_t> frame = buildFrame(packet, kKey);
@@ -230,7 +296,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> check = buildFrame(VersionCheckRequest{}.packet(), kKey);
     frames.insert(frames.end(), check.begin(), check.end());
     if (!client.sendAll(server.server(), frames) ||
-        !client.awaitMessage(server.server(), OP_SC_VERSION_CHECK)) {
+        !client.awaitMessage(server.server(), OP_SC_VERSION_CHECK) ||
+        (asksVersion && !client.settle(server.server())) || (kind == 1 && client.kicked())) {
         server.forget(kind);
     }
     return 0;

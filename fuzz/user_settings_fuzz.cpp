@@ -1,5 +1,6 @@
-// The stored settings on any file: loading never faults, a value set and flushed reads back
-// after a restart, and the password key never survives a flush (whatever the file held). The
+// The stored settings on any file: loading never faults, a flush never fails (what is kept is
+// text JSON can hold), a value set and flushed reads back after a restart, and the password
+// key never survives a flush (whatever the file held). The
 // file is kept in memory: what it holds is under test here, not the atomic replacement on disk
 // (the settings' own tests cover that with real files).
 
@@ -34,10 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     settings.setStringForKey(key, value);
     settings.setStringForKey(engine::UserSettings::kPasswordKey, "never-stored");
     const bool kept = settings.getStringForKey(key) == value;
-    if (settings.flush()) {
-        settings.reloadForTesting();
-        FUZZ_CHECK(settings.getStringForKey(key) == value || !kept);
-        FUZZ_CHECK(!settings.hasKey(engine::UserSettings::kPasswordKey));
-    }
+    // Whatever the file held and whatever was set, what is kept can be written: the values
+    // read from the file are JSON text, and a value that is not UTF-8 is refused when set.
+    FUZZ_CHECK(settings.flush());
+    settings.reloadForTesting();
+    FUZZ_CHECK(settings.getStringForKey(key) == value || !kept);
+    FUZZ_CHECK(!settings.hasKey(engine::UserSettings::kPasswordKey));
     return 0;
 }

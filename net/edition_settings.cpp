@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "engine/base/log.h"
@@ -68,19 +69,26 @@ bool validPort(const std::string& port) {
 }  // namespace
 
 std::optional<EditionSettings> loadEditionSettings(const std::string& jsonPath, int edition) {
-    std::ifstream file(jsonPath);
+    std::ifstream file(jsonPath, std::ios::binary);
     if (!file) {
         engine::log("editions: cannot open %s", jsonPath.c_str());
         return std::nullopt;
     }
-    const json root = json::parse(file, nullptr, /*allow_exceptions=*/false);
+    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    return parseEditionSettings(text, edition, jsonPath);
+}
+
+std::optional<EditionSettings> parseEditionSettings(const std::string& text, int edition,
+                                                    const std::string& source) {
+    const char* name = source.c_str();
+    const json root = json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (!root.is_object()) {
-        engine::log("editions: %s is not valid JSON", jsonPath.c_str());
+        engine::log("editions: %s is not valid JSON", name);
         return std::nullopt;
     }
     const auto scrambler = readScrambler(root);
     if (!scrambler) {
-        engine::log("editions: %s lacks the scrambler constants", jsonPath.c_str());
+        engine::log("editions: %s lacks the scrambler constants", name);
         return std::nullopt;
     }
 

@@ -30,6 +30,9 @@ constexpr int kDefaultEndpointEdition = 4;
 // Empty when the file is missing or malformed, or lacks the scrambler constants or the default
 // endpoint.
 std::optional<EditionSettings> loadEditionSettings(const std::string& jsonPath, int edition);
+// The same from the file's text; `source` names it in the log.
+std::optional<EditionSettings> parseEditionSettings(const std::string& text, int edition,
+                                                    const std::string& source);
 
 // Lets the user point the client at another server: "--server host:port" (or
 // "--server=host:port") on the command line, else PELORA_SERVER=host:port in the environment.

@@ -85,8 +85,31 @@ TEST_F(EditionFileTest, UnusableFilesGiveNoSettings) {
     };
     for (const auto& [what, text] : cases) {
         EXPECT_FALSE(loadEditionSettings(write(text), 4)) << what;
+        EXPECT_FALSE(parseEditionSettings(text, 4, "editions.json")) << what;
     }
     EXPECT_FALSE(loadEditionSettings((dir_ / "missing.json").string(), 4));
+}
+
+// The file and its text read the same, byte for byte (no newline translation, no stop at a
+// stray byte after the document).
+TEST_F(EditionFileTest, TheFileAndItsTextGiveTheSameSettings) {
+    const std::string text =
+        "{\"scrambler\": {\"initial\": 7, \"multiplier\": 8, \"addend\": 9},\r\n"
+        " \"editions\": {\"4\": {\"host\": \"h\\u00e9\", \"port\": \"9617\",\r\n"
+        " \"searchPath\": \"Marovia\", \"clientVersion\": 36}}}\r\n";
+    const auto fromFile = loadEditionSettings(write(text), 4);
+    const auto fromText = parseEditionSettings(text, 4, "editions.json");
+    ASSERT_TRUE(fromFile);
+    ASSERT_TRUE(fromText);
+    EXPECT_EQ(fromFile->host, "h\xc3\xa9");
+    EXPECT_EQ(fromText->host, fromFile->host);
+    EXPECT_EQ(fromText->port, "9617");
+    EXPECT_EQ(fromText->searchPath, "Marovia");
+    EXPECT_EQ(fromText->clientVersion, 36);
+    EXPECT_EQ(fromText->scrambler.addend, fromFile->scrambler.addend);
+    EXPECT_EQ(fromFile->scrambler.addend, 9);
+    EXPECT_FALSE(parseEditionSettings(text + "x", 4, "editions.json"));
+    EXPECT_FALSE(loadEditionSettings(write(text + "x"), 4));
 }
 
 class EndpointOverrideTest : public ::testing::Test {

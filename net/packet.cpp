@@ -1,8 +1,11 @@
 #include "net/packet.h"
 
-CPacket::CPacket(uint16_t opcode) : opcode_(opcode) {
-    payload_.reserve(1024);
-}
+#include <algorithm>
+
+// The payload's storage comes with the first byte: the frame reader, the session's dispatch
+// loop and the messages without fields make packets that are refilled in place or stay empty,
+// and an allocation for each of them was a good part of the cost of a small message.
+CPacket::CPacket(uint16_t opcode) : opcode_(opcode) {}
 
 void CPacket::append(const uint8_t* bytes, uint32_t len) {
     if (len == 0) {
@@ -13,23 +16,30 @@ void CPacket::append(const uint8_t* bytes, uint32_t len) {
     if (end > kMaxPayload) {
         throw CPacketException();
     }
-    if (payload_.size() < end) {
-        payload_.resize(static_cast<size_t>(end));
+    if (payload_.capacity() == 0) {
+        // Room for the rest of a typical message at the first append; the vector's own
+        // doubling takes over from there, so a message written a field at a time does not
+        // reallocate for each field.
+        constexpr size_t kFirstCapacity = 256;
+        payload_.reserve(std::max<size_t>(static_cast<size_t>(end), kFirstCapacity));
     }
-    std::memcpy(payload_.data() + writePos_, bytes, len);
+    // The payload ends at the write position (the resize does nothing, except for a packet whose
+    // payload was moved away): the bytes go at its end, copied once, with no zero fill first.
+    payload_.resize(writePos_);
+    payload_.insert(payload_.end(), bytes, bytes + len);
     writePos_ = static_cast<uint32_t>(end);
 }
 
 CPacket& CPacket::operator<<(const std::string& text) {
-    // One append for the bytes and the terminator, so a string that does not fit leaves the
-    // packet as it was instead of half written.
+    // The whole string and its terminator are checked first, so a string that does not fit
+    // leaves the packet as it was instead of half written; then both appends fit.
     const uint64_t len = uint64_t{text.size()} + 1;
     if (uint64_t{writePos_} + len > kMaxPayload) {
         throw CPacketException();
     }
-    std::vector<uint8_t> bytes(text.begin(), text.end());
-    bytes.push_back(0);
-    append(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    append(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()));
+    const uint8_t terminator = 0;
+    append(&terminator, 1);
     return *this;
 }
 

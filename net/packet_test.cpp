@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -149,6 +150,54 @@ TEST(PacketTest, PreparedReceivePayloadIsReadFromTheStart) {
     packet >> text;
     EXPECT_EQ(text, "ok");
     EXPECT_FALSE(packet.hasRemaining());
+}
+
+// Appends go right after the write position however the packet got its payload: refilled
+// shorter than before by the frame reader, copied, or left without one by a move.
+TEST(PacketTest, AppendsFollowTheWritePositionWhateverFilledThePayload) {
+    struct Case {
+        const char* what;
+        CPacket (*make)();
+        std::vector<uint8_t> before;  // the payload before the append
+    };
+    const Case cases[] = {
+        {"fresh", [] { return CPacket(1); }, {}},
+        {"refilled shorter",
+         [] {
+             CPacket packet(1);
+             packet << uint32_t{0xFFFFFFFF} << std::string(300, 'x');
+             std::fill_n(packet.prepareReceive(2), 2, uint8_t{7});
+             return packet;
+         },
+         {7, 7}},
+        {"copied",
+         [] {
+             CPacket packet(1);
+             packet << uint16_t{0x0102};
+             CPacket copy = packet;
+             return copy;
+         },
+         {2, 1}},
+        {"moved from",
+         [] {
+             CPacket packet(1);
+             packet << uint16_t{0x0102};
+             CPacket taken = std::move(packet);
+             (void)taken;
+             return packet;  // NOLINT(bugprone-use-after-move): what is left must stay usable
+         },
+         {0, 0}},
+    };
+    for (const Case& c : cases) {
+        CPacket packet = c.make();
+        packet << uint8_t{9} << std::string(600, 'z');
+        std::vector<uint8_t> expected = c.before;
+        expected.push_back(9);
+        expected.insert(expected.end(), 600, 'z');
+        expected.push_back(0);
+        EXPECT_EQ(packet.writePos(), expected.size()) << c.what;
+        EXPECT_EQ(bytesOf(packet), expected) << c.what;
+    }
 }
 
 }  // namespace

@@ -15,14 +15,44 @@ bool isPasswordKey(const std::string& key) {
     return key == UserSettings::kPasswordKey;
 }
 
-// JSON holds UTF-8 text only; a value that is not would make every later flush fail.
+// JSON holds UTF-8 text only; a value that is not would make every later flush fail. Well-formed
+// UTF-8 as the JSON writer takes it: no overlong forms, no surrogates, nothing above U+10FFFF,
+// no sequence cut short. (Asking the writer itself costs a thrown exception per refusal.)
 bool isUtf8(const std::string& text) {
-    try {
-        (void)json(text).dump();
-        return true;
-    } catch (const json::exception&) {
-        return false;
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = p + text.size();
+    while (p < end) {
+        const unsigned char lead = *p++;
+        if (lead < 0x80) {
+            continue;
+        }
+        int more = 0;
+        unsigned char low = 0x80;  // the range of the first continuation byte
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            more = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            more = 2;
+            low = lead == 0xE0 ? 0xA0 : 0x80;   // E0: no overlong forms
+            high = lead == 0xED ? 0x9F : 0xBF;  // ED: no surrogates
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            more = 3;
+            low = lead == 0xF0 ? 0x90 : 0x80;   // F0: no overlong forms
+            high = lead == 0xF4 ? 0x8F : 0xBF;  // F4: nothing above U+10FFFF
+        } else {
+            return false;  // a continuation byte, C0/C1 (overlong) or F5..FF
+        }
+        if (end - p < more || *p < low || *p > high) {
+            return false;
+        }
+        for (int i = 1; i < more; ++i) {
+            if (p[i] < 0x80 || p[i] > 0xBF) {
+                return false;
+            }
+        }
+        p += more;
     }
+    return true;
 }
 
 }  // namespace

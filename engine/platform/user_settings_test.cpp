@@ -6,6 +6,9 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/base/log.h"
 #include "engine/platform/file_utils.h"
@@ -157,6 +160,41 @@ TEST_F(UserSettingsTest, DamagedOrForeignFilesStartEmpty) {
         EXPECT_FALSE(settings().getBoolForKey("n", false)) << text;
     }
     EXPECT_EQ(settings().getStringForKey("s"), "kept");
+}
+
+// What is kept is what the JSON writer can write, byte sequence by byte sequence.
+TEST_F(UserSettingsTest, Utf8IsKeptExactlyWhenTheJsonWriterTakesIt) {
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"ASCII and a 0 byte", std::string("a\0b", 3)},
+        {"two bytes", "\xc2\x80\xdf\xbf"},
+        {"three bytes", "\xe0\xa0\x80\xef\xbf\xbf"},
+        {"four bytes, the last code point", "\xf0\x90\x80\x80\xf4\x8f\xbf\xbf"},
+        {"the last before the surrogates", "\xed\x9f\xbf"},
+        {"a surrogate", "\xed\xa0\x80"},
+        {"above U+10FFFF", "\xf4\x90\x80\x80"},
+        {"F5", "\xf5\x80\x80\x80"},
+        {"overlong two bytes", "\xc0\xaf"},
+        {"overlong C1", "\xc1\xbf"},
+        {"overlong three bytes", "\xe0\x9f\xbf"},
+        {"overlong four bytes", "\xf0\x8f\xbf\xbf"},
+        {"a lone continuation byte", "a\x80"},
+        {"cut short", "\xe2\x82"},
+        {"cut short at the end of four", "\xf0\x9f\x98"},
+        {"a bad second continuation", "\xe2\x82\x41"},
+        {"a bad third continuation", "\xf0\x9f\x98\xc0"},
+        {"FF", "\xff"},
+    };
+    for (const auto& [what, text] : cases) {
+        bool writable = true;
+        try {
+            (void)nlohmann::json(text).dump();
+        } catch (const nlohmann::json::exception&) {
+            writable = false;
+        }
+        settings().setStringForKey(what, text);
+        EXPECT_EQ(settings().hasKey(what), writable) << what;
+        EXPECT_TRUE(settings().flush()) << what;
+    }
 }
 
 TEST_F(UserSettingsTest, TextThatIsNotUtf8IsRefusedAndDoesNotBlockLaterFlushes) {

@@ -131,8 +131,9 @@ void Session::onRead(const std::uint8_t* data, std::size_t bytes) {
 }
 
 void Session::dispatchFrames() {
+    // One packet, refilled in place by the decoder, serves every frame of this read.
+    CPacket packet;
     while (!closing_ && !closed_) {
-        CPacket packet;
         const auto result = decoder_.next(packet);
         if (result == FrameDecoder::kNeedMore) {
             return;
