@@ -89,6 +89,14 @@ public:
         return true;
     }
 
+    // The next whole frame into packet_; false when more bytes are needed. The server frames
+    // what it sends: a frame it cannot have built is a fault.
+    bool nextFrame() {
+        const FrameDecoder::Result result = decoder_.next(packet_);
+        FUZZ_CHECK(result != FrameDecoder::kTooLarge);
+        return result != FrameDecoder::kNeedMore;
+    }
+
     // Polls the server until a message with `opcode` arrives (true) or the server closes the
     // connection (false). Other messages are skipped (noting a logon challenge or a kick).
     bool awaitMessage(GameServer& server, std::uint16_t opcode, CPacket* copy = nullptr) {
@@ -96,13 +104,7 @@ public:
         for (;;) {
             server.poll();
             const bool open = drain();
-            for (;;) {
-                const FrameDecoder::Result result = decoder_.next(packet_);
-                // The server frames what it sends: a frame it cannot have built is a fault.
-                FUZZ_CHECK(result != FrameDecoder::kTooLarge);
-                if (result == FrameDecoder::kNeedMore) {
-                    break;
-                }
+            while (nextFrame()) {
                 if (packet_.opcode() == opcode) {
                     if (copy != nullptr) {
                         *copy = packet_;
@@ -128,12 +130,7 @@ public:
             const std::size_t handled = server.poll();
             const std::size_t before = received_;
             const bool open = drain();
-            for (;;) {
-                const FrameDecoder::Result result = decoder_.next(packet_);
-                FUZZ_CHECK(result != FrameDecoder::kTooLarge);
-                if (result == FrameDecoder::kNeedMore) {
-                    break;
-                }
+            while (nextFrame()) {
                 noteSkipped();
             }
             if (!open) {
