@@ -7,13 +7,15 @@
 //
 // One screen at a time: building a screen from its layouts costs milliseconds under the
 // sanitizers, against tens of microseconds for a message, so a target that moved between
-// screens per input spent nearly all its time building them. The screen is built afresh every
-// kInputsPerScreen inputs all the same: what the messages leave on it (rooms in the lobby,
-// up to 2,000 pages of them) would otherwise pile up for the whole run, and every input lock
-// walks the screen's whole tree (the lobby target slowed to 2,500 inputs a second). For the same reason a message's
+// screens per input spent nearly all its time building them. For the same reason a message's
 // request for another screen is handled up to the request (the pending switch is dropped after
 // the message): where it leads is the screen of another target. A switch a message makes at
 // once (the logon's, on the login screen) is undone before the next input.
+//
+// The screen is built afresh every kInputsPerScreen inputs all the same: what the messages
+// leave on it (rooms in the lobby, up to 2,000 pages of them) would otherwise pile up for the
+// whole run, and every input lock walks the screen's whole tree (the lobby target slowed to
+// 2,500 inputs a second).
 //
 // Dialogs, unlike screens, are built once and kept, so opening one per input costs little.
 //

@@ -179,7 +179,8 @@ TEST_F(ChatBoxTest, LinesAddedUnderAHoldAreLaidOutWhenTheLastHoldEnds) {
     EXPECT_FLOAT_EQ(line(29)->getPositionY(), newestY) << "still held by the outer pair";
     box()->endLines();
     EXPECT_FLOAT_EQ(line(32)->getPositionY(), newestY) << "the newest line at the bottom";
-    EXPECT_FLOAT_EQ(list->getScrollOffset(), list->getInnerLength() - list->getContentSize().height);
+    EXPECT_FLOAT_EQ(list->getScrollOffset(),
+                    list->getInnerLength() - list->getContentSize().height);
     box()->endLines();  // unmatched: ignored
     main_->addGameMessage("after", kWhite);
     EXPECT_FLOAT_EQ(line(33)->getPositionY(), newestY) << "laid out at once again";
