@@ -91,15 +91,7 @@ public:
     std::string gameName() const override { return "Big Two"; }
     std::string roundName() const override { return "game"; }
 
-    std::string wayToLobby() const override {
-        return "wait-screen channel 60\n"
-               "tap bigtwo_ch_0\n"
-               "wait-screen lobby 30\n"
-               "wait-widget PageView_Room\n"
-               // The change of game, then the balance a table is paid from.
-               "wait-message OP_SC_CHANGE_GAME 30\n"
-               "wait-message OP_SC_SILVER 30\n";
-    }
+    std::string wayToLobby() const override { return wayToLobbyThrough("bigtwo_ch_0"); }
 
     std::string wayToTable() const override {
         return "tap MakeRoom_BigTwo/make_room\n"

@@ -23,15 +23,7 @@ public:
     std::string gameName() const override { return "Hold'em"; }
     std::string roundName() const override { return "hand"; }
 
-    std::string wayToLobby() const override {
-        return "wait-screen channel 60\n"
-               "tap holdem_ch_0\n"
-               "wait-screen lobby 30\n"
-               "wait-widget PageView_Room\n"
-               // The change of game, then the balance a table is paid from.
-               "wait-message OP_SC_CHANGE_GAME 30\n"
-               "wait-message OP_SC_SILVER 30\n";
-    }
+    std::string wayToLobby() const override { return wayToLobbyThrough("holdem_ch_0"); }
 
     std::string wayToTable() const override {
         return "tap room_next\n"

@@ -57,6 +57,20 @@ public:
     virtual std::string stack(const engine::Node& scene) const = 0;
 };
 
+// The way from the channel screen into a game's lobby through its channel button
+// (`holdem_ch_0`), for wayToLobby(): the games differ only in that button.
+inline std::string wayToLobbyThrough(const std::string& channelButton) {
+    return "wait-screen channel 60\n"
+           "tap " +
+           channelButton +
+           "\n"
+           "wait-screen lobby 30\n"
+           "wait-widget PageView_Room\n"
+           // The change of game, then the balance a table is paid from.
+           "wait-message OP_SC_CHANGE_GAME 30\n"
+           "wait-message OP_SC_SILVER 30\n";
+}
+
 // Hold'em in the silver channel: checks when nobody has bet, calls otherwise; never folds or
 // raises.
 std::unique_ptr<TableStrategy> holdemCheckOrCall();

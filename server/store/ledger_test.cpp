@@ -42,6 +42,16 @@ protected:
         return store_->findByLoginId(id)->userId;
     }
 
+    // Alice with 1,000 and Bob with 100, by their money, and table 3's pot.
+    struct PlayersAndPot {
+        LedgerAccount alice, bob, pot;
+    };
+    PlayersAndPot twoPlayersAndAPot() {
+        return {LedgerAccount::player(signUp("alice1", 1000), kMoney),
+                LedgerAccount::player(signUp("bobby1", 100), kMoney),
+                LedgerAccount::tablePot(3, kMoney)};
+    }
+
     Ledger& ledger() { return store_->ledger(); }
     std::int64_t balanceOf(const LedgerAccount& account) {
         return ledger().balance(account).value_or(-999);
@@ -166,11 +176,7 @@ TEST_F(LedgerTest, RefusedTransfersChangeNothing) {
 
 // A table's outbox is posted whole: a refusal in the middle undoes the transfers before it.
 TEST_F(LedgerTest, TransfersPostedTogetherStandOrFallTogether) {
-    const auto alice = signUp("alice1", 1000);
-    const auto bob = signUp("bobby1", 100);
-    const auto aliceMoney = LedgerAccount::player(alice, kMoney);
-    const auto bobMoney = LedgerAccount::player(bob, kMoney);
-    const auto pot = LedgerAccount::tablePot(3, kMoney);
+    const auto [aliceMoney, bobMoney, pot] = twoPlayersAndAPot();
     const std::int64_t rowsBefore = ledgerRows();
 
     const std::array<Transfer, 3> overdrawn{{{aliceMoney, pot, 600, "buy-in"},
@@ -194,11 +200,7 @@ TEST_F(LedgerTest, TransfersPostedTogetherStandOrFallTogether) {
 // With the server's batching on, the transfers of a turn join one transaction: a refused one
 // takes back only itself, and nothing is on disk for another connection until the turn commits.
 TEST_F(LedgerTest, TheTurnsTransfersCommitTogetherAndARefusedOneLeavesTheOthers) {
-    const auto alice = signUp("alice1", 1000);
-    const auto bob = signUp("bobby1", 100);
-    const auto aliceMoney = LedgerAccount::player(alice, kMoney);
-    const auto bobMoney = LedgerAccount::player(bob, kMoney);
-    const auto pot = LedgerAccount::tablePot(3, kMoney);
+    const auto [aliceMoney, bobMoney, pot] = twoPlayersAndAPot();
     const std::int64_t rowsBefore = ledgerRows();
     int turnsBegun = 0;
     store_->batch().enable([&turnsBegun] { ++turnsBegun; });

@@ -434,23 +434,33 @@ void MultiTableDesk::raiseBlindsLater(Tournament& t, std::chrono::milliseconds a
     if (settings_.blindLevel.count() <= 0) {
         return;
     }
-    const std::int32_t id = t.id;
     t.blindDueAt = clock_.monotonicTime() + after;
-    t.blindTimer.expires_after(after);
-    t.blindTimer.async_wait([this, id](boost::system::error_code ec) {
+    whileRunningAfter(t, t.blindTimer, after, &MultiTableDesk::raiseBlinds);
+}
+
+void MultiTableDesk::raiseBlinds(Tournament& t) {
+    ++t.blindIndex;
+    const std::int64_t small = tournament::smallBlindAt(
+        tournament::firstSmallBlindOfLevel(settings_.scheduledLevel), t.blindIndex);
+    for (auto& [roomId, table] : t.tables) {
+        table->setBigBlind(2 * small);
+    }
+    tellTables(t, tournament::blindsUpNotice(small));
+    pushUpdate(t);
+    raiseBlindsLater(t, settings_.blindLevel);
+}
+
+// When `timer` fires, `step` runs on the tournament if it is still running by then.
+void MultiTableDesk::whileRunningAfter(Tournament& t, boost::asio::steady_timer& timer,
+                                       std::chrono::steady_clock::duration after,
+                                       void (MultiTableDesk::*step)(Tournament&)) {
+    const std::int32_t id = t.id;
+    timer.expires_after(after);
+    timer.async_wait([this, id, step](boost::system::error_code ec) {
         Tournament* now = find(id);
-        if (ec || stopping_ || now == nullptr || now->state != kTournamentRunning) {
-            return;
+        if (!ec && !stopping_ && now != nullptr && now->state == kTournamentRunning) {
+            (this->*step)(*now);
         }
-        ++now->blindIndex;
-        const std::int64_t small = tournament::smallBlindAt(
-            tournament::firstSmallBlindOfLevel(settings_.scheduledLevel), now->blindIndex);
-        for (auto& [roomId, table] : now->tables) {
-            table->setBigBlind(2 * small);
-        }
-        tellTables(*now, tournament::blindsUpNotice(small));
-        pushUpdate(*now);
-        raiseBlindsLater(*now, settings_.blindLevel);
     });
 }
 
@@ -460,14 +470,7 @@ void MultiTableDesk::callBreakLater(Tournament& t) {
     if (settings_.breakEvery.count() <= 0 || settings_.breakSeconds.count() <= 0) {
         return;
     }
-    const std::int32_t id = t.id;
-    t.breakTimer.expires_after(settings_.breakEvery);
-    t.breakTimer.async_wait([this, id](boost::system::error_code ec) {
-        Tournament* now = find(id);
-        if (!ec && !stopping_ && now != nullptr && now->state == kTournamentRunning) {
-            callBreak(*now);
-        }
-    });
+    whileRunningAfter(t, t.breakTimer, settings_.breakEvery, &MultiTableDesk::callBreak);
 }
 
 // Time for a break: every table plays out its hand and then deals no more.
@@ -500,14 +503,7 @@ void MultiTableDesk::beginBreakIfAllWait(Tournament& t) {
     tellTables(t, tournament::breakNotice(settings_.breakSeconds), true);
     engine::log("tournament %d: break for %lld ms", t.id,
                 static_cast<long long>(settings_.breakSeconds.count()));
-    const std::int32_t id = t.id;
-    t.breakTimer.expires_after(settings_.breakSeconds);
-    t.breakTimer.async_wait([this, id](boost::system::error_code ec) {
-        Tournament* now = find(id);
-        if (!ec && !stopping_ && now != nullptr && now->state == kTournamentRunning) {
-            endBreak(*now);
-        }
-    });
+    whileRunningAfter(t, t.breakTimer, settings_.breakSeconds, &MultiTableDesk::endBreak);
 }
 
 void MultiTableDesk::endBreak(Tournament& t) {

@@ -95,6 +95,10 @@ private:
     std::uint32_t openTable(Tournament& t);
     void seatEntrant(Tournament& t, Entrant& e, std::uint32_t roomId, std::int64_t chips);
     void raiseBlindsLater(Tournament& t, std::chrono::milliseconds after);
+    void raiseBlinds(Tournament& t);
+    void whileRunningAfter(Tournament& t, boost::asio::steady_timer& timer,
+                           std::chrono::steady_clock::duration after,
+                           void (MultiTableDesk::*step)(Tournament&));
     void callBreakLater(Tournament& t);
     void callBreak(Tournament& t);
     void beginBreakIfAllWait(Tournament& t);

@@ -39,6 +39,12 @@ protected:
         t.sitAndGo = false;
     }
 
+    // The lobby's list of the tournament channel, as the player asks for it.
+    std::optional<TournamentList> tournamentList(const testing::TestPlayer& player) {
+        player.send(TournamentListRequest{kChannelTournament}.packet());
+        return nextOf<TournamentList>(player);
+    }
+
     // The next message of type M, past the lobby's and the table's other news.
     template <class M>
     std::optional<M> nextOf(const testing::TestPlayer& player, int within = 200) {
@@ -67,8 +73,7 @@ TEST_F(TournamentLobbyTest, ARegisteredPlayerIsSeatedAtTheStartAndPaidByPlace) {
     const testing::TestPlayer ann = logOn("ann01");
     enterLobby(ann, 6, kChannelTournament);
 
-    ann.send(TournamentListRequest{kChannelTournament}.packet());
-    const auto list = nextOf<TournamentList>(ann);
+    const auto list = tournamentList(ann);
     ASSERT_TRUE(list);
     ASSERT_EQ(list->tournaments.size(), 1u);
     const TournamentRecord& open = list->tournaments[0];
@@ -136,8 +141,7 @@ TEST_F(TournamentLobbyTest, APlayerWhoseConnectionIsLostPlaysOnAndComesBack) {
     {
         const testing::TestPlayer ann = logOn("ann01");
         enterLobby(ann, 6, kChannelTournament);
-        ann.send(TournamentListRequest{kChannelTournament}.packet());
-        const auto list = nextOf<TournamentList>(ann);
+        const auto list = tournamentList(ann);
         ASSERT_TRUE(list && list->tournaments.size() == 1u);
         id = list->tournaments[0].tournamentId;
         ann.send(TournamentAction{id}.packet());
@@ -168,8 +172,7 @@ TEST_F(TournamentLobbyTest, ANewTournamentReachesTheLobbyAndTheOpenOneIsListedFi
     startServer();
     const testing::TestPlayer ann = logOn("ann01");
     enterLobby(ann, 6, kChannelTournament);
-    ann.send(TournamentListRequest{kChannelTournament}.packet());
-    const auto first = nextOf<TournamentList>(ann);
+    const auto first = tournamentList(ann);
     ASSERT_TRUE(first);
     ASSERT_EQ(first->tournaments.size(), 1u);
     const std::int32_t firstId = first->tournaments[0].tournamentId;
@@ -181,8 +184,7 @@ TEST_F(TournamentLobbyTest, ANewTournamentReachesTheLobbyAndTheOpenOneIsListedFi
     EXPECT_NE(pushed->tournaments[0].tournamentId, firstId);
     EXPECT_EQ(pushed->tournaments[0].state, kTournamentRegistering);
 
-    ann.send(TournamentListRequest{kChannelTournament}.packet());
-    const auto both = nextOf<TournamentList>(ann);
+    const auto both = tournamentList(ann);
     ASSERT_TRUE(both);
     ASSERT_EQ(both->tournaments.size(), 2u);
     EXPECT_EQ(both->tournaments[0].tournamentId, pushed->tournaments[0].tournamentId)

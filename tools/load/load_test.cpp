@@ -152,7 +152,25 @@ void expectMoneyConserved(const std::filesystem::path& database) {
         << "the run moved no money";
 }
 
-class LoadRunTest : public server::testing::ServerFixture {};
+class LoadRunTest : public server::testing::ServerFixture {
+protected:
+    // The Hold'em dealer with pauses of 20 ms: no client here shows the hands.
+    void dealHoldemAtOnce() {
+        config_.tables.holdemDealer = true;
+        auto& holdem = config_.tables.holdem;
+        holdem.dealPause = holdem.boardPause = holdem.showdownPause = std::chrono::milliseconds(20);
+        holdem.resultPause = holdem.nextHandPause = std::chrono::milliseconds(20);
+    }
+
+    // A run against the fixture's server, everything else left for the test.
+    LoadOptions optionsFor(int clients, int threads) const {
+        LoadOptions options;
+        options.port = server_->port();
+        options.clients = clients;
+        options.threads = threads;
+        return options;
+    }
+};
 
 // A small real run: clients log on over TCP, find tables, play hands with the dealer, and the
 // report counts them with no error of any kind; the money is conserved to the chip.
@@ -162,18 +180,12 @@ TEST_F(LoadRunTest, ClientsLogOnSitDownAndPlayHands) {
     ASSERT_EQ(ensureLoadAccounts(config_.databasePath, "load", kClients, password), "");
     // Made again: the accounts that exist are kept.
     ASSERT_EQ(ensureLoadAccounts(config_.databasePath, "load", kClients, password), "");
-    config_.tables.holdemDealer = true;
+    dealHoldemAtOnce();
     config_.logonThrottle.trustedAddresses = {"127.0.0.1"};
-    auto& holdem = config_.tables.holdem;
-    holdem.dealPause = holdem.boardPause = holdem.showdownPause = std::chrono::milliseconds(20);
-    holdem.resultPause = holdem.nextHandPause = std::chrono::milliseconds(20);
     config_.sendThreads = 2;  // the writes on threads of their own, as a busy server runs
     startServer();
 
-    LoadOptions options;
-    options.port = server_->port();
-    options.clients = kClients;
-    options.threads = 3;
+    LoadOptions options = optionsFor(kClients, 3);
     options.rampSeconds = 0.3;
     options.durationSeconds = 2.5;
     const LoadReport report = runLoad(options, config_.scrambler, password, nullptr);
@@ -200,10 +212,7 @@ TEST_F(LoadRunTest, ALogonOnlyRunCountsEveryLogonAndNoError) {
     config_.logonThrottle.trustedAddresses = {"127.0.0.1"};
     startServer();
 
-    LoadOptions options;
-    options.port = server_->port();
-    options.clients = kClients;
-    options.threads = 2;
+    LoadOptions options = optionsFor(kClients, 2);
     options.idPrefix = "idle";
     options.logonOnly = true;
     options.rampSeconds = 0;
@@ -223,20 +232,14 @@ TEST_F(LoadRunTest, AMixOfBigTwoAndHoldemPlaysBothGames) {
     constexpr int kClients = 8;
     const std::string password = "load-pass-2";
     ASSERT_EQ(ensureLoadAccounts(config_.databasePath, "mix", kClients, password), "");
-    config_.tables.holdemDealer = true;
+    dealHoldemAtOnce();
     config_.tables.bigTwoDealer = true;
     config_.logonThrottle.trustedAddresses = {"127.0.0.1"};
-    auto& holdem = config_.tables.holdem;
-    holdem.dealPause = holdem.boardPause = holdem.showdownPause = std::chrono::milliseconds(20);
-    holdem.resultPause = holdem.nextHandPause = std::chrono::milliseconds(20);
     auto& bigTwo = config_.tables.bigTwo;
     bigTwo.startDelay = bigTwo.resultPause = std::chrono::milliseconds(20);
     startServer();
 
-    LoadOptions options;
-    options.port = server_->port();
-    options.clients = kClients;
-    options.threads = 2;
+    LoadOptions options = optionsFor(kClients, 2);
     options.idPrefix = "mix";
     options.bigTwoPercent = 50;
     options.rampSeconds = 0.2;
