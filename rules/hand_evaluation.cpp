@@ -118,15 +118,35 @@ struct HandBits {
     int highestCode() const { return std::bit_width(cards) - 1; }
 };
 
-// The result under construction: fixed arrays, copied into the caller's vectors once.
+// The result, appended straight to the caller's lists, which are emptied first; either may be
+// absent. Each category's code adds a count of entries it knows, so no step depends on a count
+// kept at run time: collecting the entries first and copying them out by their count took a
+// fifth of the time, in branches on the count as unpredictable as the category. With the
+// lists' storage kept, push_back stores without allocating.
 struct MadeHand {
-    int cards[5];
-    int cardCount = 0;
-    int ranks[5];
-    int rankCount = 0;
+    std::vector<int>* cards;
+    std::vector<int>* ranks;
 
-    void addCard(int code) { cards[cardCount++] = code; }
-    void addRank(int rank) { ranks[rankCount++] = rank; }
+    // One list given for both ends up with the ranks, as when each was written in turn.
+    MadeHand(std::vector<int>* cardList, std::vector<int>* rankList)
+        : cards(cardList == rankList ? nullptr : cardList), ranks(rankList) {
+        if (cards != nullptr) {
+            cards->clear();
+        }
+        if (ranks != nullptr) {
+            ranks->clear();
+        }
+    }
+    void addCard(int code) {
+        if (cards != nullptr) {
+            cards->push_back(code);
+        }
+    }
+    void addRank(int rank) {
+        if (ranks != nullptr) {
+            ranks->push_back(rank);
+        }
+    }
 
     // The cards of the rank in ascending code order, at most `limit` of them.
     void addCardsOf(const HandBits& hand, int rank, int limit) {
@@ -333,33 +353,13 @@ int classify(const HandBits& hand, int gameType, MadeHand& made) {
     return kHandHighCard;
 }
 
-// The list is sized first and then written through a loop of fixed length: a copy of a varying
-// length becomes a call to memmove that costs about as much as naming the hand. resize() keeps
-// the vector's storage once it has held five entries.
-void copyOut(const int (&from)[5], int count, std::vector<int>& to) {
-    to.resize(static_cast<size_t>(count));
-    int* out = to.data();
-    for (int i = 0; i < 5; ++i) {
-        if (i < count) {
-            out[i] = from[i];
-        }
-    }
-}
-
 }  // namespace
 
 int CheckMade_Poker(const std::vector<int>& cards, std::vector<int>* madeCards,
                     std::vector<int>* madeRanks, int gameType) {
     const HandBits hand(cards);
-    MadeHand made;
-    const int category = classify(hand, gameType, made);
-    if (madeCards != nullptr) {
-        copyOut(made.cards, made.cardCount, *madeCards);
-    }
-    if (madeRanks != nullptr) {
-        copyOut(made.ranks, made.rankCount, *madeRanks);
-    }
-    return category;
+    MadeHand made(madeCards, madeRanks);
+    return classify(hand, gameType, made);
 }
 
 bool CompareCard_Poker(int first, int second) {

@@ -143,6 +143,18 @@ TEST(CheckMadePoker, AcceptsNullOutputsAndAnyGameType) {
     EXPECT_EQ(ranks, std::vector<int>{7});
 }
 
+// The lists are written while the hand is named: a list that is also the hand, or one list for
+// both, must still come out as if each were written in turn after the hand was read.
+TEST(CheckMadePoker, OutputListsThatShareStorageWithTheHandOrEachOther) {
+    std::vector<int> hand = cards("9c 9d Kh Ks 2c");
+    EXPECT_EQ(CheckMade_Poker(hand, &hand, nullptr, 6), kHandTwoPair);
+    EXPECT_EQ(hand, cards("Kh Ks 9c 9d"));
+
+    std::vector<int> both = cards("9c 9d Kh Ks 2c");
+    EXPECT_EQ(CheckMade_Poker(both, &both, &both, 6), kHandTwoPair);
+    EXPECT_EQ(both, (std::vector<int>{11, 7}));
+}
+
 TEST(CardComparators, SortByCodeDescendingAndBySuitThenCode) {
     std::vector<int> hand = cards("3c As 3s Kd 2h");
     std::sort(hand.begin(), hand.end(), CompareCard_Poker);
