@@ -28,8 +28,8 @@
 #include <optional>
 #include <vector>
 
-#include "fuzz/fuzz_input.h"
 #include "engine/base/log.h"
+#include "fuzz/fuzz_input.h"
 #include "net/frame.h"
 #include "net/logon_proof.h"
 #include "net/messages/logon_messages.h"
