@@ -1,10 +1,12 @@
 // The layout loader on any text: a node tree and timeline, or nothing, never a fault. A tree
 // that loads is walked and its timeline played from its first frame for up to kMostFrames
-// frames, which touches every node its tracks name.
+// frames, which touches every node its tracks name. The loader's log lines (one for nearly
+// every input, "Layout: cannot load ...") are formatted but not written.
 
 #include <cstdint>
 #include <string>
 
+#include "engine/base/log.h"
 #include "engine/layout/layout_loader.h"
 #include "engine/layout/timeline.h"
 
@@ -27,6 +29,8 @@ size_t countNodes(const engine::Node& node, int depth) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool quiet = (engine::setLogToStandardError(false), true);
+    (void)quiet;
     const std::string text(reinterpret_cast<const char*>(data), size);
     const engine::LoadedLayout layout = engine::LayoutLoader::loadFromString(text, "fuzz.json");
     if (!layout.root) {

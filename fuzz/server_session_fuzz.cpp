@@ -1,18 +1,20 @@
-// The server's session decoder and the services behind its routes. One real server (a SQLite
-// file in a temp directory, one account) lives for the whole process and runs on the fuzzer's
-// own thread: the target writes to its connections (socket pairs, served like accepted
-// connections) and then polls the server until the answer is there, so an input costs no
-// thread switch, no wait and no TCP handshake. Two connections are
+// The server's session decoder and the services behind its routes. One real server (an
+// in-memory SQLite database with the server's schema, one account) lives for the whole process
+// and runs on the fuzzer's own thread: the target writes to its connections (socket pairs,
+// served like accepted connections) and then polls the server until the answer is there, so an
+// input costs no thread switch, no wait and no TCP handshake. Two connections are
 // kept: one that has only connected and one logged on. The first byte of an input picks the
 // connection; the rest is up to four messages (uint16 opcode, uint16 length, payload) framed
 // and sent in one write, then a version check whose answer proves that the server has handled
 // everything before it. A connection the server closed (a malformed message, a logon that
 // ended, a deadline, a kick) is opened again for the next input; the logged-on one logs on
 // again when an input began another logon on it, so it is logged on for every input that
-// picks it.
+// picks it. A logon's proof goes out in the same write as the input after it (the server
+// handles a connection's frames in order), and its answer is checked with the input's.
 //
 // The server's clock is a manual one that moves a second per input: deadlines, logon delays
-// and sign-up windows pass as the run goes on, the same way for the same inputs.
+// and sign-up windows pass as the run goes on, the same way for the same inputs. Its log lines
+// are formatted but not written: a run makes tens of millions of them and nobody reads them.
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -26,8 +28,8 @@
 #include <optional>
 #include <vector>
 
+#include "engine/base/log.h"
 #include "fuzz/fuzz_input.h"
-#include "fuzz/fuzz_temp_dir.h"
 #include "net/frame.h"
 #include "net/logon_proof.h"
 #include "net/messages/logon_messages.h"
@@ -146,17 +148,31 @@ public:
     // Whether an input began a new logon on this connection since the target's own logon: the
     // logon it had is over.
     bool logonRestarted() const { return logonRestarted_; }
-    void noteLoggedOn() { logonRestarted_ = false; }
+    // The target's own proof is about to go out ahead of an input: its answer is the next
+    // logon answer, and any challenge after it is one the input asked for.
+    void noteProofSent() {
+        logonRestarted_ = false;
+        proofAnswer_ = kAwaited;
+    }
+    // After an input that a proof went ahead of, on a connection still open: the proof's answer
+    // has come, and it let the target in.
+    bool proofAccepted() const { return proofAnswer_ == kAccepted; }
+    bool proofPending() const { return proofAnswer_ != kNone; }
+    void forgetProof() { proofAnswer_ = kNone; }
     // Whether the server kicked this connection (it takes no logon after that).
     bool kicked() const { return kicked_; }
 
 private:
-    // A challenge the target did not ask for answers a logon an input began.
+    // A challenge the target did not ask for answers a logon an input began. The first logon
+    // answer after the target's own proof is that proof's.
     void noteSkipped() {
         if (packet_.opcode() == OP_SC_LOGON_CHALLENGE) {
             logonRestarted_ = true;
         } else if (packet_.opcode() == OP_SC_KICK_NOTICE) {
             kicked_ = true;
+        } else if (packet_.opcode() == OP_SC_LOGON_PROOF && proofAnswer_ == kAwaited) {
+            const auto reply = LogonReply::read(packet_);
+            proofAnswer_ = reply && reply->result == 0 ? kAccepted : kRefused;
         }
     }
 
@@ -187,27 +203,26 @@ private:
     std::size_t received_ = 0;
     bool logonRestarted_ = false;
     bool kicked_ = false;
+    enum { kNone, kAwaited, kAccepted, kRefused } proofAnswer_ = kNone;
 };
 
 class InProcessServer {
 public:
     InProcessServer() {
+        engine::setLogToStandardError(false);
         ServerConfig config;
         config.port = 0;
-        config.databasePath = fuzz::processTempDir() / "accounts.db";
         config.requiredClientVersion = 36;
         config.scrambler = kKey;
         config.inAppPublicKey = "fuzz-public-key";
-        {
-            auto store = AccountStore::open(config.databasePath);
-            if (!addOperatorAccount(*store, kLoginId, "fuzznick", kPassword).empty()) {
-                std::abort();
-            }
+        // The server's own schema, statements and ledger, without a file's locks and syncs.
+        auto store = AccountStore::openInMemory(clock_);
+        if (!addOperatorAccount(*store, kLoginId, "fuzznick", kPassword).empty()) {
+            std::abort();
         }
         // Seeded challenges and a manual clock: nothing depends on the time of day or the speed of
         // the machine.
-        server_ = std::make_unique<GameServer>(config, AccountStore::open(config.databasePath),
-                                               clock_, random_);
+        server_ = std::make_unique<GameServer>(config, std::move(store), clock_, random_);
     }
 
     GameServer& server() { return *server_; }
@@ -215,21 +230,22 @@ public:
     void tick() { clock_.advance(1s); }
 
     // The connection of this kind, opened (and logged on) again when the server closed it.
-    Connection& connection(int kind) {
+    // For a logon, the proof's frame is put into `frames`, to go out ahead of the input.
+    Connection& connection(int kind, std::vector<std::uint8_t>& frames) {
         std::unique_ptr<Connection>& slot = connections_[kind];
-        if (kind == 1 && slot && slot->logonRestarted() && !logOn(*slot)) {
+        if (kind == 1 && slot && slot->logonRestarted() && !beginLogon(*slot, frames)) {
             // An input began another logon on it: the target logs on again on the same
             // connection (cheaper than a new one), or on a new one when the server refuses.
             slot.reset();
         }
         if (!slot) {
             slot = std::make_unique<Connection>(*server_);
-            if (kind == 1 && !logOn(*slot)) {
+            if (kind == 1 && !beginLogon(*slot, frames)) {
                 // Earlier inputs got the account or the address throttled: wait it out on the
                 // manual clock, which takes no time.
                 clock_.advance(3h);
                 slot = std::make_unique<Connection>(*server_);
-                if (!logOn(*slot)) {
+                if (!beginLogon(*slot, frames)) {
                     std::abort();
                 }
             }
@@ -240,7 +256,10 @@ public:
     void forget(int kind) { connections_[kind].reset(); }
 
 private:
-    bool logOn(Connection& connection) {
+    // Asks for a challenge and, when the server grants one, puts the proof's frame into
+    // `frames`. The proof is right, so once granted the logon succeeds: its answer is checked
+    // after the input (Connection::proofAccepted).
+    bool beginLogon(Connection& connection, std::vector<std::uint8_t>& frames) {
         CPacket challenge;
         if (!connection.sendAll(*server_,
                                 buildFrame(LogonRequest{.loginId = kLoginId}.packet(), kKey)) ||
@@ -253,16 +272,8 @@ private:
         }
         const CPacket proof =
             LogonProofRequest{computeLogonProof(reply->challenge, kLoginId, kPassword)}.packet();
-        CPacket answer;
-        if (!connection.sendAll(*server_, buildFrame(proof, kKey)) ||
-            !connection.awaitMessage(*server_, OP_SC_LOGON_PROOF, &answer)) {
-            return false;
-        }
-        const auto result = LogonReply::read(answer);
-        if (!result || result->result != 0) {
-            return false;
-        }
-        connection.noteLoggedOn();
+        frames = buildFrame(proof, kKey);
+        connection.noteProofSent();
         return true;
     }
 
@@ -279,8 +290,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     server.tick();
     fuzz::FuzzInput in(data, size);
     const int kind = in.byte() & 1;
-    Connection& client = server.connection(kind);
     std::vector<uint8_t> frames;
+    Connection& client = server.connection(kind, frames);
     bool asksVersion = false;
     for (int i = 0; i < 4 && !in.empty(); ++i) {
         CPacket packet(in.u16());
@@ -295,7 +306,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!client.sendAll(server.server(), frames) ||
         !client.awaitMessage(server.server(), OP_SC_VERSION_CHECK) ||
         (asksVersion && !client.settle(server.server())) || (kind == 1 && client.kicked())) {
+        // Closed before the proof's answer could leave, perhaps: the next input logs on again.
         server.forget(kind);
+        return 0;
+    }
+    if (client.proofPending()) {
+        // The server answered the version check after the input, so it answered the proof
+        // ahead of it: the input ran logged on.
+        FUZZ_CHECK(client.proofAccepted());
+        client.forgetProof();
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "engine/base/log.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -18,24 +19,39 @@ LogListener& listener() {
     return l;
 }
 
+std::atomic<bool>& toStandardError() {
+    static std::atomic<bool> on{true};
+    return on;
+}
+
 }  // namespace
 
 void log(const char* format, ...) {
+    // Most lines fit here: formatted once, with no allocation. A longer one is formatted again
+    // into a string of its length.
+    char shortLine[512];
     va_list args;
     va_start(args, format);
     va_list copy;
     va_copy(copy, args);
-    const int needed = std::vsnprintf(nullptr, 0, format, copy);
+    const int needed = std::vsnprintf(shortLine, sizeof shortLine, format, copy);
     va_end(copy);
-    std::string line(needed > 0 ? static_cast<size_t>(needed) : 0, '\0');
-    if (needed > 0) {
-        std::vsnprintf(line.data(), line.size() + 1, format, args);
+    std::string longLine;
+    std::string_view line;
+    if (needed > 0 && static_cast<size_t>(needed) < sizeof shortLine) {
+        line = {shortLine, static_cast<size_t>(needed)};
+    } else if (needed > 0) {
+        longLine.resize(static_cast<size_t>(needed));
+        std::vsnprintf(longLine.data(), longLine.size() + 1, format, args);
+        line = longLine;
     }
     va_end(args);
     while (!line.empty() && line.back() == '\n') {
-        line.pop_back();
+        line.remove_suffix(1);
     }
-    std::fprintf(stderr, "%s\n", line.c_str());
+    if (toStandardError().load(std::memory_order_relaxed)) {
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+    }
     std::lock_guard lock(listenerMutex());
     if (listener()) {
         listener()(line);
@@ -45,6 +61,10 @@ void log(const char* format, ...) {
 void setLogListener(LogListener l) {
     std::lock_guard lock(listenerMutex());
     listener() = std::move(l);
+}
+
+void setLogToStandardError(bool on) {
+    toStandardError().store(on, std::memory_order_relaxed);
 }
 
 }  // namespace engine

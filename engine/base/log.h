@@ -13,4 +13,9 @@ void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 using LogListener = std::function<void(std::string_view line)>;
 void setLogListener(LogListener listener);
 
+// Whether lines go to standard error (they do unless turned off). A process that has no reader
+// for them, such as a fuzz target running a server for millions of inputs, turns them off:
+// each line is still formatted, and still reaches the listener, but costs no write.
+void setLogToStandardError(bool on);
+
 }  // namespace engine

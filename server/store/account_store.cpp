@@ -120,6 +120,20 @@ std::unique_ptr<AccountStore> AccountStore::open(const std::filesystem::path& pa
     return store;
 }
 
+std::unique_ptr<AccountStore> AccountStore::openInMemory(const Clock& clock) {
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE, nullptr);
+    SqliteHandle db(raw);
+    if (rc != SQLITE_OK) {
+        throw StoreError(std::string("cannot open an in-memory database: ") +
+                         (raw != nullptr ? sqlite3_errmsg(raw) : "out of memory"));
+    }
+    sqlite3_extended_result_codes(db.get(), 1);
+    std::unique_ptr<AccountStore> store(new AccountStore(std::move(db), clock));
+    upgradeSchema(store->db_.get(), store->ledger_);
+    return store;
+}
+
 AccountStore::AccountStore(SqliteHandle db, const Clock& clock)
     : db_(std::move(db)),
       clock_(clock),

@@ -28,6 +28,10 @@ public:
     // and must outlive the store.
     static std::unique_ptr<AccountStore> open(const std::filesystem::path& path,
                                               const Clock& clock = systemClock());
+    // A database of this process's own that lives as long as the store, with the same schema,
+    // statements and ledger as a file's: for the fuzz target, which serves millions of inputs
+    // and has no use for a file's locks, reads and syncs.
+    static std::unique_ptr<AccountStore> openInMemory(const Clock& clock = systemClock());
 
     std::optional<Account> findByLoginId(std::string_view loginId);
     std::optional<Account> findByUserId(std::uint32_t userId);

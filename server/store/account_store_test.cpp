@@ -191,5 +191,27 @@ TEST(AccountStore, RefusesANegativeStartingBalanceAndCreatesNothing) {
     EXPECT_EQ(store->ledger().balance(LedgerAccount::house(BalanceKind::Money)), 0);
 }
 
+// The in-memory store is the file's schema and ledger without the file: accounts, the house's
+// starting payments and updates behave as they do in a file, and two stores share nothing.
+TEST(AccountStore, InMemoryStoreKeepsAccountsOfItsOwn) {
+    auto store = AccountStore::openInMemory();
+    auto other = AccountStore::openInMemory();
+    EXPECT_EQ(store->schemaVersion(), kSchemaVersion);
+    ASSERT_EQ(store->createAccount(newAccount("alpha1", "alpha")), CreateAccountResult::kCreated);
+    EXPECT_EQ(store->createAccount(newAccount("alpha1", "other")),
+              CreateAccountResult::kLoginIdTaken);
+    const auto account = store->findByLoginId("alpha1");
+    ASSERT_TRUE(account.has_value());
+    EXPECT_EQ(account->money, 123'456'789'012LL);
+    EXPECT_EQ(store->ledger().balance(LedgerAccount::house(BalanceKind::Money)),
+              -123'456'789'012LL);
+    EXPECT_FALSE(other->loginIdExists("alpha1"));
+
+    store->setLockedUntil(account->userId, 99);
+    EXPECT_EQ(store->findByLoginId("alpha1")->lockedUntil, 99);
+    EXPECT_TRUE(store->unlock("alpha1"));
+    EXPECT_EQ(store->findByLoginId("alpha1")->lockedUntil, 0);
+}
+
 }  // namespace
 }  // namespace pelora::server
