@@ -57,6 +57,27 @@ void ListView::removeLastItem() {
     }
 }
 
+// The items leave the list first, so the children's removal finds none of them to lay out.
+void ListView::removeItems(size_t first, size_t count) {
+    first = std::min(first, items_.size());
+    count = std::min(count, items_.size() - first);
+    if (count == 0) {
+        return;
+    }
+    const auto begin = items_.begin() + static_cast<long>(first);
+    const auto end = begin + static_cast<long>(count);
+    std::vector<std::shared_ptr<Widget>> leaving(std::make_move_iterator(begin),
+                                                 std::make_move_iterator(end));
+    items_.erase(begin, end);
+    std::vector<Node*> nodes;
+    nodes.reserve(leaving.size());
+    for (const auto& item : leaving) {
+        nodes.push_back(item.get());
+    }
+    removeChildren(nodes, true);
+    layoutItems();
+}
+
 // The items leave the list first, so removing each child no longer lays out the rest.
 void ListView::removeAllItems() {
     std::vector<std::shared_ptr<Widget>> items;
