@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <boost/container/small_vector.hpp>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 #include <span>
 
@@ -322,18 +323,36 @@ void Node::removeAllChildrenWithCleanup(bool doCleanup) {
 // Like removeAllChildrenWithCleanup, the leaving children are out of the list before any of
 // them hears of it.
 void Node::removeChildren(std::span<Node* const> leaving, bool doCleanup) {
-    std::vector<Node*> sorted(leaving.begin(), leaving.end());
-    std::sort(sorted.begin(), sorted.end());
     std::vector<std::shared_ptr<Node>> detached;
-    size_t kept = 0;
-    for (auto& child : children_) {
-        if (std::binary_search(sorted.begin(), sorted.end(), child.get())) {
-            detached.push_back(std::move(child));
-        } else {
-            children_[kept++] = std::move(child);
+    detached.reserve(leaving.size());
+    // Mostly the leaving children are a run of the children in the same order (a list's
+    // oldest items): that run goes in one erase.
+    const auto first = leaving.empty()
+                           ? children_.end()
+                           : std::find_if(children_.begin(), children_.end(),
+                                          [&](const auto& c) { return c.get() == leaving[0]; });
+    const bool isRun =
+        first != children_.end() &&
+        static_cast<size_t>(children_.end() - first) >= leaving.size() &&
+        std::equal(leaving.begin(), leaving.end(), first,
+                   [](const Node* l, const std::shared_ptr<Node>& c) { return l == c.get(); });
+    if (isRun) {
+        const auto last = first + static_cast<long>(leaving.size());
+        std::move(first, last, std::back_inserter(detached));
+        children_.erase(first, last);
+    } else {
+        std::vector<Node*> sorted(leaving.begin(), leaving.end());
+        std::sort(sorted.begin(), sorted.end());
+        size_t kept = 0;
+        for (auto& child : children_) {
+            if (std::binary_search(sorted.begin(), sorted.end(), child.get())) {
+                detached.push_back(std::move(child));
+            } else {
+                children_[kept++] = std::move(child);
+            }
         }
+        children_.resize(kept);
     }
-    children_.resize(kept);
     for (auto& child : detached) {
         if (child->running_) {
             child->onExit();

@@ -74,7 +74,11 @@ void ListView::removeItems(size_t first, size_t count) {
     for (const auto& item : leaving) {
         nodes.push_back(item.get());
     }
+    removingItems_ = true;
     removeChildren(nodes, true);
+    removingItems_ = false;
+    // An item that left with them (removed by one of them as it went) leaves the items too.
+    std::erase_if(items_, [this](const auto& item) { return item->getParent() != this; });
     layoutItems();
 }
 
@@ -103,6 +107,9 @@ long ListView::getIndex(const Widget* item) const {
 }
 
 void ListView::onChildRemoved(Node* child) {
+    if (removingItems_) {
+        return;  // removeItems looks after its items itself
+    }
     auto it = std::find_if(items_.begin(), items_.end(),
                            [child](const auto& item) { return item.get() == child; });
     if (it != items_.end()) {

@@ -95,6 +95,7 @@ private:
     std::vector<std::shared_ptr<Widget>> items_;
     int layoutHolds_ = 0;
     bool layoutPending_ = false;
+    bool removingItems_ = false;
 };
 
 }  // namespace engine::ui
