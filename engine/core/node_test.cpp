@@ -126,7 +126,8 @@ TEST_F(NodeTest, RemovingSeveralChildrenAtOnceLeavesTheOthersInOrder) {
         auto stranger = named("x", *other);
         std::vector<Node*> leaving;
         for (int index : c.leaving) {
-            leaving.push_back(index < 0 ? stranger.get() : children[static_cast<size_t>(index)].get());
+            leaving.push_back(index < 0 ? stranger.get()
+                                        : children[static_cast<size_t>(index)].get());
         }
         parent->removeChildren(leaving);
         std::string left;
