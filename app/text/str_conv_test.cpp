@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,7 +53,7 @@ TEST(StrConvA2u, AsciiTextIsWhatIconvMakesOfIt) {
         ascii += static_cast<char>(c);
     }
     iconv_t cd = iconv_open("utf-8", "euc-kr");
-    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+    ASSERT_NE(reinterpret_cast<intptr_t>(cd), -1);  // iconv_open fails with (iconv_t)-1
     std::string converted(ascii.size() * 2, '\0');
     char* in = ascii.data();
     size_t inLeft = ascii.size();
