@@ -24,6 +24,7 @@
 // Only the login screen, where the server answers a logon, gets it: the login target covers
 // its handling; the other targets skip it.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -142,12 +143,14 @@ inline int dispatchOnScreen(int scene, const uint8_t* data, size_t size) {
     client_target::goTo(main, scene, dialogs[in.byte() % dialogs.size()]);
     for (int i = 0; i < 4 && !in.empty(); ++i) {
         const uint16_t opcode = in.u16();
-        const std::vector<uint8_t> payload = in.bytes(in.u16());
+        const std::span<const uint8_t> payload = in.view(in.u16());
         if (opcode == OP_SC_LOGON_PROOF && scene != kSceneLogin) {
             continue;
         }
+        // Filled as the connection fills a received message: a buffer of the payload's size.
         CPacket packet(opcode);
-        packet.append(payload.data(), static_cast<uint32_t>(payload.size()));
+        std::copy(payload.begin(), payload.end(),
+                  packet.prepareReceive(static_cast<uint32_t>(payload.size())));
         main.DispatchPacket(packet);
         main.setNextScene(0);
         client_target::advanceOneFrame();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,13 @@ public:
     std::vector<uint8_t> bytes(size_t len) {
         const size_t n = len < remaining() ? len : remaining();
         std::vector<uint8_t> out(data_ + pos_, data_ + pos_ + n);
+        pos_ += n;
+        return out;
+    }
+    // The same bytes in place, valid while the input is.
+    std::span<const uint8_t> view(size_t len) {
+        const size_t n = len < remaining() ? len : remaining();
+        const std::span<const uint8_t> out(data_ + pos_, n);
         pos_ += n;
         return out;
     }

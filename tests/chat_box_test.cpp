@@ -186,6 +186,55 @@ TEST_F(ChatBoxTest, LinesAddedUnderAHoldAreLaidOutWhenTheLastHoldEnds) {
     EXPECT_FLOAT_EQ(line(33)->getPositionY(), newestY) << "laid out at once again";
 }
 
+// A message may bring more lines than the box keeps (a long user list): while it is held the
+// box drops its oldest lines in batches, and when it ends it must show what the same lines
+// added one by one leave: the newest kMaxLines, laid out alike, scrolled to the newest.
+TEST_F(ChatBoxTest, AMessageWithMoreLinesThanTheBoxKeepsEndsAsLinesAddedOneByOne) {
+    auto list = box()->findAs<engine::ui::ListView>("bg/ListView_Chat");
+    struct Shown {
+        std::vector<std::string> texts;
+        std::vector<float> ys;
+        float offset;
+        bool operator==(const Shown&) const = default;
+    };
+    auto shown = [&] {
+        Shown s{{}, {}, list->getScrollOffset()};
+        for (size_t i = 0; i < lines().size(); ++i) {
+            s.texts.push_back(line(i)->getString());
+            s.ys.push_back(line(i)->getPositionY());
+        }
+        return s;
+    };
+    const size_t added = 2 * CChatBox::kMaxLines + 57;
+    auto addLines = [&](bool held) {
+        box()->clearChat();
+        for (int i = 0; i < 30; ++i) {
+            main_->addGameMessage("before " + std::to_string(i), kWhite);
+        }
+        if (held) {
+            box()->beginLines();
+        }
+        size_t most = 0;
+        for (size_t i = 0; i < added; ++i) {
+            // Every fifth line a two-row notice, as tall as its rows.
+            main_->addGameMessage("line " + std::to_string(i) + (i % 5 == 0 ? "\nrow" : ""),
+                                  kWhite);
+            most = std::max(most, box()->getListItemCount());
+        }
+        EXPECT_LE(most, 2 * CChatBox::kMaxLines) << "bounded while held as well";
+        if (held) {
+            box()->endLines();
+        }
+        return shown();
+    };
+    const Shown oneByOne = addLines(false);
+    ASSERT_EQ(oneByOne.texts.size(), CChatBox::kMaxLines);
+    EXPECT_EQ(oneByOne.texts.front(), "line " + std::to_string(added - CChatBox::kMaxLines));
+    EXPECT_EQ(addLines(true), oneByOne);
+    EXPECT_FLOAT_EQ(list->getScrollOffset(), list->getInnerLength() - list->getContentSize().height)
+        << "scrolled to the newest";
+}
+
 TEST_F(ChatBoxTest, ItSlidesOutToTheLeftAndBackAndSurvivesASceneChange) {
     ASSERT_TRUE(engine::testing::tap(*box(), "bg/close_chat"));
     for (int i = 0; i < 8; ++i) frame();

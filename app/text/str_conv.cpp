@@ -2,14 +2,15 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <vector>
 
 namespace {
 
-// One converter per call: iconv handles keep conversion state and must not be shared between
-// threads, and opening one is cheap next to drawing the text it produces.
+// One converter per thread, opened on first use and kept: iconv handles keep conversion state
+// and must not be shared between threads, and opening and closing one for every name of a
+// table's user list cost more than the rest of the list's handling.
 class EucKrToUtf8 {
 public:
     EucKrToUtf8() : handle_(iconv_open("utf-8", "euc-kr")) {}
@@ -25,10 +26,12 @@ public:
 
     // Converts the whole input; false on any invalid or incomplete sequence.
     bool convert(const char* input, size_t length, std::string& output) {
+        // Back to the initial state: the last conversion may have stopped inside a character.
+        iconv(handle_, nullptr, nullptr, nullptr, nullptr);
         // EUC-KR spends at least one byte per character and UTF-8 at most three for the same
         // character, so 2 x (n + 1) holds every result; E2BIG still grows the buffer rather
         // than trusting that.
-        std::vector<char> buffer(2 * (length + 1));
+        output.resize(2 * (length + 1));
         char* in = const_cast<char*>(input);
         size_t inLeft = length;
         size_t written = 0;
@@ -36,21 +39,21 @@ public:
         // stateful decoder would drop its tail without it.
         bool flushed = false;
         while (!flushed) {
-            char* out = buffer.data() + written;
-            size_t outLeft = buffer.size() - written;
+            char* out = output.data() + written;
+            size_t outLeft = output.size() - written;
             const bool flushing = inLeft == 0;
             const size_t rc = iconv(handle_, flushing ? nullptr : &in, &inLeft, &out, &outLeft);
-            written = buffer.size() - outLeft;
+            written = output.size() - outLeft;
             if (rc == static_cast<size_t>(-1)) {
                 if (errno != E2BIG) {
                     return false;  // EILSEQ, or EINVAL: the text ends inside a character
                 }
-                buffer.resize(buffer.size() * 2);
+                output.resize(output.size() * 2);
                 continue;
             }
             flushed = flushing;
         }
-        output.assign(buffer.data(), written);
+        output.resize(written);
         return true;
     }
 
@@ -58,18 +61,28 @@ private:
     iconv_t handle_;
 };
 
+// EUC-KR keeps ASCII as it is, and most names and texts on the wire are plain ASCII.
+bool isAscii(const char* text, size_t length) {
+    return std::all_of(text, text + length,
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 }  // namespace
 
 std::string StrConv::a2u(const char* text) {
     if (text == nullptr || *text == '\0') {
         return {};
     }
-    EucKrToUtf8 converter;
+    const size_t length = std::strlen(text);
+    if (isAscii(text, length)) {
+        return std::string(text, length);
+    }
+    thread_local EucKrToUtf8 converter;
     if (!converter.isOpen()) {
         return {};
     }
     std::string result;
-    if (!converter.convert(text, std::strlen(text), result)) {
+    if (!converter.convert(text, length, result)) {
         return {};
     }
     return result;

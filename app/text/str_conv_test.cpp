@@ -1,7 +1,9 @@
 #include "app/text/str_conv.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,6 +43,29 @@ TEST(StrConvA2u, ConvertsOrGivesEmptyText) {
         EXPECT_EQ(StrConv::a2u(c.input), c.expected) << c.name;
         EXPECT_EQ(StrConv::a2u(c.input.c_str()), c.expected) << c.name;
     }
+}
+
+// Plain ASCII is handed back as it is, without the converter: it must be what iconv itself
+// makes of every ASCII byte, and a text with one byte above it still goes through iconv.
+TEST(StrConvA2u, AsciiTextIsWhatIconvMakesOfIt) {
+    std::string ascii;
+    for (int c = 1; c < 0x80; ++c) {
+        ascii += static_cast<char>(c);
+    }
+    iconv_t cd = iconv_open("utf-8", "euc-kr");
+    ASSERT_NE(reinterpret_cast<intptr_t>(cd), -1);  // iconv_open fails with (iconv_t)-1
+    std::string converted(ascii.size() * 2, '\0');
+    char* in = ascii.data();
+    size_t inLeft = ascii.size();
+    char* out = converted.data();
+    size_t outLeft = converted.size();
+    ASSERT_NE(iconv(cd, &in, &inLeft, &out, &outLeft), static_cast<size_t>(-1));
+    iconv_close(cd);
+    converted.resize(converted.size() - outLeft);
+
+    EXPECT_EQ(StrConv::a2u(ascii), converted);
+    EXPECT_EQ(StrConv::a2u(ascii + "\xFF\xFF"), "") << "no EUC-KR pair: through iconv, refused";
+    EXPECT_EQ(StrConv::a2u(ascii + kHongEucKr), converted + kHongUtf8);
 }
 
 TEST(StrConvA2u, ThreeHangulSyllablesAreSixBytesInAndNineOut) {

@@ -12,8 +12,9 @@ void MainQueue::post(Task task) {
     tasks_.push_back(std::move(task));
 }
 
+// Most frames find the queue empty; an empty vector costs no allocation to swap in.
 size_t MainQueue::drain() {
-    std::deque<Task> batch;
+    std::vector<Task> batch;
     {
         std::lock_guard lock(mutex_);
         batch.swap(tasks_);

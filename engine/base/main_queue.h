@@ -3,9 +3,9 @@
 // the queue once per frame, in arrival order. Work posted while draining runs next frame, so
 // one frame never spins on work that keeps re-posting itself.
 
-#include <deque>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 namespace engine {
 
@@ -23,7 +23,7 @@ public:
 
 private:
     mutable std::mutex mutex_;
-    std::deque<Task> tasks_;
+    std::vector<Task> tasks_;
 };
 
 // Shorthand for MainQueue::instance().post(task).

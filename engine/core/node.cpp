@@ -1,8 +1,9 @@
 #include "engine/core/node.h"
 
 #include <algorithm>
+#include <boost/container/small_vector.hpp>
 #include <cmath>
-#include <deque>
+#include <iterator>
 #include <numbers>
 #include <span>
 
@@ -19,8 +20,12 @@ uint64_t nextArrival() {
     return ++counter;
 }
 
-std::vector<std::string_view> splitPath(std::string_view path) {
-    std::vector<std::string_view> parts;
+// Paths and searches are short and run for nearly every widget a message touches: both keep
+// their parts on the stack unless they grow past what a layout's paths and trees need.
+using PathParts = boost::container::small_vector<std::string_view, 8>;
+
+PathParts splitPath(std::string_view path) {
+    PathParts parts;
     while (!path.empty()) {
         const size_t slash = path.find('/');
         const std::string_view part = path.substr(0, slash);
@@ -40,10 +45,9 @@ std::vector<std::string_view> splitPath(std::string_view path) {
 // still finds it when an earlier "bg" (another dialog's) has no "ok". Where the nearest "bg"
 // holds the rest, that is the answer, as a name-by-name search would give.
 std::shared_ptr<Node> findAlong(const Node& from, std::span<const std::string_view> names) {
-    std::deque<const Node*> queue{&from};
-    while (!queue.empty()) {
-        const Node* node = queue.front();
-        queue.pop_front();
+    boost::container::small_vector<const Node*, 64> queue{&from};
+    for (size_t next = 0; next < queue.size(); ++next) {
+        const Node* node = queue[next];
         for (const auto& child : node->getChildren()) {
             if (child->getName() == names.front()) {
                 if (names.size() == 1) {
@@ -316,6 +320,51 @@ void Node::removeAllChildrenWithCleanup(bool doCleanup) {
     }
 }
 
+// Like removeAllChildrenWithCleanup, the leaving children are out of the list before any of
+// them hears of it.
+void Node::removeChildren(std::span<Node* const> leaving, bool doCleanup) {
+    std::vector<std::shared_ptr<Node>> detached;
+    detached.reserve(leaving.size());
+    // Mostly the leaving children are a run of the children in the same order (a list's
+    // oldest items): that run goes in one erase.
+    const auto first = leaving.empty()
+                           ? children_.end()
+                           : std::find_if(children_.begin(), children_.end(),
+                                          [&](const auto& c) { return c.get() == leaving[0]; });
+    const bool isRun =
+        first != children_.end() &&
+        static_cast<size_t>(children_.end() - first) >= leaving.size() &&
+        std::equal(leaving.begin(), leaving.end(), first,
+                   [](const Node* l, const std::shared_ptr<Node>& c) { return l == c.get(); });
+    if (isRun) {
+        const auto last = first + static_cast<long>(leaving.size());
+        std::move(first, last, std::back_inserter(detached));
+        children_.erase(first, last);
+    } else {
+        std::vector<Node*> sorted(leaving.begin(), leaving.end());
+        std::sort(sorted.begin(), sorted.end());
+        size_t kept = 0;
+        for (auto& child : children_) {
+            if (std::binary_search(sorted.begin(), sorted.end(), child.get())) {
+                detached.push_back(std::move(child));
+            } else {
+                children_[kept++] = std::move(child);
+            }
+        }
+        children_.resize(kept);
+    }
+    for (auto& child : detached) {
+        if (child->running_) {
+            child->onExit();
+        }
+        if (doCleanup) {
+            child->cleanup();
+        }
+        child->parent_ = nullptr;
+        onChildRemoved(child.get());
+    }
+}
+
 std::shared_ptr<Node> Node::getChildByName(std::string_view name) const {
     for (const auto& child : children_) {
         if (child->name_ == name) {
@@ -335,12 +384,12 @@ std::shared_ptr<Node> Node::getChildByTag(int tag) const {
 }
 
 std::shared_ptr<Node> Node::findByPath(std::string_view path) const {
-    const std::vector<std::string_view> names = splitPath(path);
+    const PathParts names = splitPath(path);
     if (names.empty()) {
         // An empty path names this node; it may not be owned by a shared_ptr.
         return std::const_pointer_cast<Node>(weak_from_this().lock());
     }
-    return findAlong(*this, names);
+    return findAlong(*this, std::span<const std::string_view>(names.data(), names.size()));
 }
 
 std::string Node::pathFromRoot() const {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -124,6 +125,9 @@ public:
     void removeChildByTag(int tag, bool cleanup = true);
     void removeAllChildren() { removeAllChildrenWithCleanup(true); }
     void removeAllChildrenWithCleanup(bool cleanup);
+    // Removes those of `leaving` that are children of this node, in one pass over the
+    // children (removing them one by one moves the rest of the children once for each).
+    void removeChildren(std::span<Node* const> leaving, bool cleanup = true);
 
     Node* getParent() const { return parent_; }
     const std::vector<std::shared_ptr<Node>>& getChildren() const { return children_; }

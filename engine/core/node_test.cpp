@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "engine/core/actions.h"
 #include "engine/core/director.h"
@@ -92,6 +94,60 @@ TEST_F(NodeTest, RemovingWithoutCleanupPausesUntilTheNodeIsBack) {
     Director::instance().advance(0.1f);
     EXPECT_EQ(node->updates, 2);
     EXPECT_FLOAT_EQ(node->getPositionX(), 20);
+}
+
+// Removing several children at once: a run of them in order, or any of them in any order
+// (with strangers among them, which stay where they are); the rest keep their order, and the
+// removed ones leave the running scene, cleaned up.
+TEST_F(NodeTest, RemovingSeveralChildrenAtOnceLeavesTheOthersInOrder) {
+    const struct {
+        const char* name;
+        std::vector<int> leaving;  // indexes of the children; -1 a node of another parent
+        const char* left;
+    } cases[] = {
+        {"a run", {1, 2, 3}, "a e "},
+        {"the run at the end", {3, 4}, "a b c "},
+        {"out of order", {3, 0}, "b c e "},
+        {"with gaps", {0, 2, 4}, "b d "},
+        {"a stranger among them", {1, -1, 2}, "a d e "},
+        {"only strangers", {-1}, "a b c d e "},
+        {"none", {}, "a b c d e "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto parent = named("parent", *scene);
+        auto other = named("other", *scene);
+        std::vector<std::shared_ptr<Counter>> children;
+        for (const char* name : {"a", "b", "c", "d", "e"}) {
+            children.push_back(std::make_shared<Counter>());
+            parent->addChild(children.back(), 0, name);
+            children.back()->scheduleUpdate();
+        }
+        auto stranger = named("x", *other);
+        std::vector<Node*> leaving;
+        for (int index : c.leaving) {
+            leaving.push_back(index < 0 ? stranger.get()
+                                        : children[static_cast<size_t>(index)].get());
+        }
+        parent->removeChildren(leaving);
+        std::string left;
+        for (const auto& child : parent->getChildren()) {
+            left += child->getName() + " ";
+        }
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(stranger->getParent(), other.get());
+        Director::instance().advance(0.1f);
+        for (int index : c.leaving) {
+            if (index >= 0) {
+                const auto& gone = children[static_cast<size_t>(index)];
+                EXPECT_EQ(gone->getParent(), nullptr);
+                EXPECT_FALSE(gone->isRunning());
+                EXPECT_EQ(gone->updates, 0) << "cleaned up: no update after it left";
+            }
+        }
+        parent->removeFromParent();
+        other->removeFromParent();
+    }
 }
 
 TEST_F(NodeTest, ChildrenAreOrderedByZThenByArrival) {

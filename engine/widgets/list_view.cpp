@@ -57,6 +57,31 @@ void ListView::removeLastItem() {
     }
 }
 
+// The items leave the list first, so the children's removal finds none of them to lay out.
+void ListView::removeItems(size_t first, size_t count) {
+    first = std::min(first, items_.size());
+    count = std::min(count, items_.size() - first);
+    if (count == 0) {
+        return;
+    }
+    const auto begin = items_.begin() + static_cast<long>(first);
+    const auto end = begin + static_cast<long>(count);
+    std::vector<std::shared_ptr<Widget>> leaving(std::make_move_iterator(begin),
+                                                 std::make_move_iterator(end));
+    items_.erase(begin, end);
+    std::vector<Node*> nodes;
+    nodes.reserve(leaving.size());
+    for (const auto& item : leaving) {
+        nodes.push_back(item.get());
+    }
+    removingItems_ = true;
+    removeChildren(nodes, true);
+    removingItems_ = false;
+    // An item that left with them (removed by one of them as it went) leaves the items too.
+    std::erase_if(items_, [this](const auto& item) { return item->getParent() != this; });
+    layoutItems();
+}
+
 // The items leave the list first, so removing each child no longer lays out the rest.
 void ListView::removeAllItems() {
     std::vector<std::shared_ptr<Widget>> items;
@@ -82,6 +107,9 @@ long ListView::getIndex(const Widget* item) const {
 }
 
 void ListView::onChildRemoved(Node* child) {
+    if (removingItems_) {
+        return;  // removeItems looks after its items itself
+    }
     auto it = std::find_if(items_.begin(), items_.end(),
                            [child](const auto& item) { return item.get() == child; });
     if (it != items_.end()) {

@@ -36,6 +36,9 @@ public:
     // An index out of range is ignored.
     void removeItem(size_t index);
     void removeLastItem();
+    // Removes `count` items from `first` on (as many as there are) at once: removing them one
+    // by one moves the items after each of them once for each.
+    void removeItems(size_t first, size_t count);
     void removeAllItems();
     const std::vector<std::shared_ptr<Widget>>& getItems() const { return items_; }
     std::shared_ptr<Widget> getItem(size_t index) const;
@@ -92,6 +95,7 @@ private:
     std::vector<std::shared_ptr<Widget>> items_;
     int layoutHolds_ = 0;
     bool layoutPending_ = false;
+    bool removingItems_ = false;
 };
 
 }  // namespace engine::ui

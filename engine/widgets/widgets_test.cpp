@@ -130,6 +130,26 @@ TEST_F(WidgetTest, ListViewItemsStayConsistentThroughEveryChange) {
     list->pushBackDefaultItem();
     EXPECT_EQ(names(), "c d model ");
     EXPECT_NE(list->getItem(2), model);
+    list->pushBackCustomItem(row("e"));
+    list->pushBackCustomItem(row("f"));
+    list->jumpToBottom();
+    const std::shared_ptr<Widget> d = list->getItem(1);
+    list->removeItems(1, 2);  // d and model
+    EXPECT_EQ(names(), "c e f ");
+    EXPECT_EQ(list->getChildrenCount(), 3u);
+    EXPECT_EQ(d->getParent(), nullptr);
+    EXPECT_FALSE(d->isRunning()) << "it left the running scene";
+    EXPECT_FLOAT_EQ(list->getItem(1)->getPositionY(), list->getItem(0)->getPositionY() - 50)
+        << "laid out again: e follows c";
+    list->removeItems(0, 0);
+    list->removeItems(3, 1);  // from the end: nothing
+    EXPECT_EQ(names(), "c e f ");
+    list->removeItems(1, 9);  // more than there are: the rest
+    EXPECT_EQ(names(), "c ");
+    EXPECT_EQ(list->getChildrenCount(), 1u);
+    EXPECT_FLOAT_EQ(list->getScrollOffset(), 0);
+    EXPECT_FLOAT_EQ(list->getItem(0)->getPositionY(), 80) << "back at the top";
+    list->pushBackCustomItem(row("f"));
     list->removeAllItems();
     EXPECT_TRUE(list->getItems().empty());
     EXPECT_EQ(list->getChildrenCount(), 0u);

@@ -62,6 +62,7 @@ void CChatBox::beginLines() {
 
 void CChatBox::endLines() {
     if (m_LinesHeld > 0 && --m_LinesHeld == 0) {
+        trimTo(kMaxLines);
         m_LinesHold.reset();
     }
 }
@@ -76,10 +77,20 @@ size_t CChatBox::getListItemCount() const {
     return m_ListView->getItems().size();
 }
 
+// While a message's lines are held, the oldest lines go when the last hold ends, all at once
+// (or here, should one message bring twice the box's lines), rather than one for each line
+// added: removing the first of 200 items moves the other 199.
+void CChatBox::trimTo(size_t lines) {
+    const size_t count = m_ListView ? m_ListView->getItems().size() : 0;
+    if (count > lines) {
+        m_ListView->removeItems(0, count - lines);
+    }
+}
+
 void CChatBox::addLine(const std::string& text, engine::Color3B colour, int tag) {
     const auto hold = m_ListView->holdLayout();
-    while (m_ListView->getItems().size() >= kMaxLines) {
-        m_ListView->removeItem(0);
+    if (m_LinesHeld == 0 || m_ListView->getItems().size() >= 2 * kMaxLines) {
+        trimTo(kMaxLines - 1);
     }
     auto line = engine::ui::Text::create(text, kFont, kFontSize);
     line->setTextColor(colour);

@@ -6,7 +6,8 @@
 // server (in edition 0 only) and come back like everyone else's.
 //
 // The list keeps the newest kMaxLines lines: a server that sends without end must not grow
-// the client's memory without end.
+// the client's memory without end. (While one message's lines are held it may hold up to
+// twice as many, none of them laid out or seen before the message ends.)
 
 #include <cstddef>
 #include <memory>
@@ -65,5 +66,7 @@ protected:
 
 private:
     void addLine(const std::string& text, engine::Color3B colour, int tag);
+    // Drops the oldest lines beyond the newest `lines`.
+    void trimTo(size_t lines);
     void slideTo(float x);
 };

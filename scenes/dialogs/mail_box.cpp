@@ -55,9 +55,7 @@ void CMailBox::initList() {
         return;
     }
     const std::vector<PRESENT_ITEM_INFO>& mails = g_GameMain->m_MailList;
-    while (m_List->getItems().size() > mails.size()) {
-        m_List->removeLastItem();
-    }
+    m_List->removeItems(mails.size(), m_List->getItems().size());
     for (size_t i = 0; i < mails.size(); ++i) {
         std::shared_ptr<engine::ui::Widget> row = m_List->getItem(i);
         if (!row) {

@@ -2,6 +2,8 @@
 // in advance, and the bets and pots drawn as chip columns.
 
 #include <algorithm>
+#include <array>
+#include <string>
 
 #include "app/game_main.h"
 #include "engine/core/actions.h"
@@ -332,6 +334,23 @@ void CRoom_Holdem::completeBet() {
     refreshBetView();
 }
 
+namespace {
+
+// The picture of a chip of the column `digit` (0: the lowest); a pot may need 45 of them.
+const std::string& chipPicture(int digit) {
+    static const std::array<std::string, kChipColumnCount> pictures = [] {
+        std::array<std::string, kChipColumnCount> names;
+        for (int d = 0; d < kChipColumnCount; ++d) {
+            names[static_cast<size_t>(d)] =
+                "Room/Holdem/batting_chip_0" + std::to_string(d + 1) + ".png";
+        }
+        return names;
+    }();
+    return pictures[static_cast<size_t>(digit)];
+}
+
+}  // namespace
+
 void CRoom_Holdem::ConvertBetToChip(int64_t amount, engine::Node& node, bool fromBase, bool reset,
                                     bool animate) {
     node.removeAllChildren();
@@ -349,8 +368,7 @@ void CRoom_Holdem::ConvertBetToChip(int64_t amount, engine::Node& node, bool fro
     for (int digit = 0; digit < kChipColumnCount; ++digit) {
         float wait = startTime;
         for (int k = 0; k < chips[digit]; ++k) {
-            auto chip = engine::ui::ImageView::create("Room/Holdem/batting_chip_0" +
-                                                      std::to_string(digit + 1) + ".png");
+            auto chip = engine::ui::ImageView::create(chipPicture(digit));
             chip->setContentSize({26, 26});
             const engine::Vec2 place{x, base.y + 4.0f * static_cast<float>(k)};
             node.addChild(chip);
