@@ -105,8 +105,10 @@ inline harness::ClientHarness& launchedClient() {
         launched->main().My_Infomation.userId = 4711;
         launched->main().m_Room.seatNumber = 0;
         // The harness keeps every log line for its tests; millions of inputs would pile them
-        // up. The log itself still goes to standard error.
+        // up. Nor are the lines written: a few each message, each a write, with nobody to read
+        // them (./dev fuzz sends them to /dev/null). They are still formatted.
         engine::setLogListener(nullptr);
+        engine::setLogToStandardError(false);
         return launched;
     }();
     return *client;
