@@ -308,7 +308,13 @@ void Node::removeChildByTag(int tag, bool doCleanup) {
 void Node::removeAllChildrenWithCleanup(bool doCleanup) {
     std::vector<std::shared_ptr<Node>> leaving;
     leaving.swap(children_);
-    for (auto& child : leaving) {
+    letGo(leaving, doCleanup);
+}
+
+// Children already out of the list: each leaves the scene, is cleaned up if asked, and is told
+// it has no parent; this node hears of each.
+void Node::letGo(std::span<const std::shared_ptr<Node>> detached, bool doCleanup) {
+    for (const auto& child : detached) {
         if (child->running_) {
             child->onExit();
         }
@@ -353,16 +359,7 @@ void Node::removeChildren(std::span<Node* const> leaving, bool doCleanup) {
         }
         children_.resize(kept);
     }
-    for (auto& child : detached) {
-        if (child->running_) {
-            child->onExit();
-        }
-        if (doCleanup) {
-            child->cleanup();
-        }
-        child->parent_ = nullptr;
-        onChildRemoved(child.get());
-    }
+    letGo(detached, doCleanup);
 }
 
 std::shared_ptr<Node> Node::getChildByName(std::string_view name) const {

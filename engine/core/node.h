@@ -247,6 +247,7 @@ protected:
     virtual void onChildRemoved(Node* /*child*/) {}
 
 private:
+    void letGo(std::span<const std::shared_ptr<Node>> detached, bool doCleanup);
     void insertChild(std::shared_ptr<Node> child, int localZOrder);
     void detachChild(size_t index, bool cleanup);
     void sortChildren();
