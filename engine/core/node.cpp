@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <boost/container/small_vector.hpp>
 #include <cmath>
-#include <iterator>
 #include <numbers>
 #include <span>
 
@@ -329,36 +328,19 @@ void Node::letGo(std::span<const std::shared_ptr<Node>> detached, bool doCleanup
 // Like removeAllChildrenWithCleanup, the leaving children are out of the list before any of
 // them hears of it.
 void Node::removeChildren(std::span<Node* const> leaving, bool doCleanup) {
+    std::vector<Node*> sorted(leaving.begin(), leaving.end());
+    std::sort(sorted.begin(), sorted.end());
     std::vector<std::shared_ptr<Node>> detached;
-    detached.reserve(leaving.size());
-    // Mostly the leaving children are a run of the children in the same order (a list's
-    // oldest items): that run goes in one erase.
-    const auto first = leaving.empty()
-                           ? children_.end()
-                           : std::find_if(children_.begin(), children_.end(),
-                                          [&](const auto& c) { return c.get() == leaving[0]; });
-    const bool isRun =
-        first != children_.end() &&
-        static_cast<size_t>(children_.end() - first) >= leaving.size() &&
-        std::equal(leaving.begin(), leaving.end(), first,
-                   [](const Node* l, const std::shared_ptr<Node>& c) { return l == c.get(); });
-    if (isRun) {
-        const auto last = first + static_cast<long>(leaving.size());
-        std::move(first, last, std::back_inserter(detached));
-        children_.erase(first, last);
-    } else {
-        std::vector<Node*> sorted(leaving.begin(), leaving.end());
-        std::sort(sorted.begin(), sorted.end());
-        size_t kept = 0;
-        for (auto& child : children_) {
-            if (std::binary_search(sorted.begin(), sorted.end(), child.get())) {
-                detached.push_back(std::move(child));
-            } else {
-                children_[kept++] = std::move(child);
-            }
+    detached.reserve(sorted.size());
+    size_t kept = 0;
+    for (auto& child : children_) {
+        if (std::binary_search(sorted.begin(), sorted.end(), child.get())) {
+            detached.push_back(std::move(child));
+        } else {
+            children_[kept++] = std::move(child);
         }
-        children_.resize(kept);
     }
+    children_.resize(kept);
     letGo(detached, doCleanup);
 }
 

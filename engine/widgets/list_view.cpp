@@ -82,15 +82,13 @@ void ListView::removeItems(size_t first, size_t count) {
     layoutItems();
 }
 
-// The items leave the list first, so removing each child no longer lays out the rest.
 void ListView::removeAllItems() {
-    std::vector<std::shared_ptr<Widget>> items;
-    items.swap(items_);
-    for (const auto& item : items) {
-        removeChild(item.get(), true);
-    }
     offset_ = 0;
-    layoutItems();
+    if (items_.empty()) {
+        layoutItems();
+        return;
+    }
+    removeItems(0, items_.size());
 }
 
 std::shared_ptr<Widget> ListView::getItem(size_t index) const {
