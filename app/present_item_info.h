@@ -10,4 +10,6 @@ struct PRESENT_ITEM_INFO {
     int64_t amount = 0;
     int32_t reserved = 0;  // always 0
     int32_t kind = 0;
+
+    bool operator==(const PRESENT_ITEM_INFO&) const = default;
 };

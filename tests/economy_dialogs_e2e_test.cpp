@@ -458,13 +458,16 @@ TEST_F(MailboxE2E, ANewListWhileOpenRefillsTheRowsAndEachAcceptsItsOwnMail) {
           {.mailId = 24, .kind = 1, .amount = 60'000'000, .text = "Fay"}},
          "GOLD : 60,000,000"},
         {{{.mailId = 31, .kind = 1, .amount = 70'000'000, .text = "Gus"}}, "GOLD : 70,000,000"},
+        // The same mail id again with another amount: the row must not keep the old one.
+        {{{.mailId = 31, .kind = 1, .amount = 80'000'000, .text = "Gus"}}, "GOLD : 80,000,000"},
     };
     size_t accepts = 0;
     for (const Case& c : cases) {
         MailList list;
         list.mails = c.mails;
         ASSERT_NO_FATAL_FAILURE(deliver(list.packet(), [&] {
-            return !main().m_MailList.empty() && main().m_MailList[0].mailId == c.mails[0].mailId;
+            return !main().m_MailList.empty() && main().m_MailList[0].mailId == c.mails[0].mailId &&
+                   main().m_MailList.back().amount == c.mails.back().amount;
         }));
         std::vector<int> expected;
         for (const MailRecord& mail : c.mails) expected.push_back(mail.mailId);

@@ -1,6 +1,7 @@
 #include "engine/core/node.h"
 
 #include <algorithm>
+#include <atomic>
 #include <boost/container/small_vector.hpp>
 #include <cmath>
 #include <numbers>
@@ -66,6 +67,28 @@ std::shared_ptr<Node> findAlong(const Node& from, std::span<const std::string_vi
 
 Node::Node() : orderOfArrival_(nextArrival()) {}
 
+namespace {
+// Atomic, though nodes live on the main thread: it costs nothing here, and a node released on
+// another thread cannot make a resume skip a node that is still paused.
+std::atomic<size_t> nodesWithListenersPaused{0};
+}  // namespace
+
+void Node::setListenersPaused(bool paused) {
+    if (paused == listenersPaused_) {
+        return;
+    }
+    listenersPaused_ = paused;
+    if (paused) {
+        nodesWithListenersPaused.fetch_add(1, std::memory_order_relaxed);
+    } else {
+        nodesWithListenersPaused.fetch_sub(1, std::memory_order_relaxed);
+    }
+}
+
+size_t Node::countWithListenersPaused() {
+    return nodesWithListenersPaused.load(std::memory_order_relaxed);
+}
+
 Node::Node(const Node& other)
     : std::enable_shared_from_this<Node>(other),
       name_(other.name_),
@@ -85,6 +108,7 @@ Node::Node(const Node& other)
       touchListener_(other.touchListener_) {}
 
 Node::~Node() {
+    setListenersPaused(false);
     for (auto& action : actions_) {
         if (action) {
             action->stop();

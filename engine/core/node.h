@@ -201,7 +201,10 @@ public:
     const std::shared_ptr<TouchListener>& getTouchListener() const { return touchListener_; }
     // Paused listeners receive nothing (see TouchDispatcher::pauseEventListenersForTarget).
     bool areListenersPaused() const { return listenersPaused_; }
-    void setListenersPaused(bool paused) { listenersPaused_ = paused; }
+    void setListenersPaused(bool paused);
+    // How many live nodes have their listeners paused. None means a resume has nothing to do:
+    // most server replies lift an input lock that is not on.
+    static size_t countWithListenersPaused();
 
     // Called by the dispatcher, in node space coordinates already resolved by the touch.
     // Returns true to claim the touch (it then receives its moves and its end).

@@ -9,11 +9,25 @@
 namespace engine {
 namespace {
 
-void setPausedFlag(Node& node, bool paused, bool recursive) {
-    node.setListenersPaused(paused);
+void pauseFlags(Node& node, bool recursive) {
+    node.setListenersPaused(true);
     if (recursive) {
         for (const auto& child : node.getChildren()) {
-            setPausedFlag(*child, paused, true);
+            pauseFlags(*child, true);
+        }
+    }
+}
+
+// A resume ends where no node anywhere is paused any more: the rest of the tree has nothing to
+// lift. An input lock walks the whole screen, dialogs and all, and nearly every reply lifts it.
+void resumeFlags(Node& node, bool recursive) {
+    if (Node::countWithListenersPaused() == 0) {
+        return;
+    }
+    node.setListenersPaused(false);
+    if (recursive) {
+        for (const auto& child : node.getChildren()) {
+            resumeFlags(*child, true);
         }
     }
 }
@@ -173,7 +187,7 @@ void TouchDispatcher::pauseEventListenersForTarget(Node* target, bool recursive)
     if (target == nullptr) {
         return;
     }
-    setPausedFlag(*target, true, recursive);
+    pauseFlags(*target, recursive);
     // Touches held by nodes that are now paused end for them, as cancelled.
     for (const Live& live : std::vector<Live>(live_)) {
         std::vector<std::shared_ptr<Node>> paused;
@@ -197,7 +211,7 @@ void TouchDispatcher::pauseEventListenersForTarget(Node* target, bool recursive)
 
 void TouchDispatcher::resumeEventListenersForTarget(Node* target, bool recursive) {
     if (target != nullptr) {
-        setPausedFlag(*target, false, recursive);
+        resumeFlags(*target, recursive);
     }
 }
 

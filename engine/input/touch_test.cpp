@@ -119,6 +119,37 @@ TEST_F(TouchTest, PausingASubtreeAndResumingRestoresEveryListener) {
     EXPECT_TRUE(testing::tap(*scene, "dialog/a"));
 }
 
+// A resume stops walking once no node anywhere is paused, so the count of paused nodes must
+// stay exact through nodes that are dropped or copied while paused.
+TEST_F(TouchTest, AResumeLiftsEveryPausedNodeWhateverWasDroppedOrCopiedMeanwhile) {
+    auto left = Node::create();
+    scene->addChild(left, 0, "left");
+    button(*left, "a", 100, 100);
+    auto dropped = button(*left, "dropped", 100, 300);
+    auto right = Node::create();
+    scene->addChild(right, 0, "right");
+    button(*right, "b", 500, 100);
+    const size_t before = Node::countWithListenersPaused();
+
+    dispatcher().pauseEventListenersForTarget(left.get(), true);
+    dispatcher().pauseEventListenersForTarget(right.get(), true);
+    // A copy of a paused button is a new widget: it starts listening.
+    auto copy = std::dynamic_pointer_cast<Button>(dropped->clone());
+    ASSERT_NE(copy, nullptr);
+    right->addChild(copy, 0, "copy");
+    copy->setPosition(500, 300);
+    EXPECT_TRUE(testing::tap(*scene, "right/copy"));
+    left->removeChild(dropped.get());
+    dropped.reset();
+
+    dispatcher().resumeEventListenersForTarget(left.get(), true);
+    EXPECT_TRUE(testing::tap(*scene, "left/a"));
+    EXPECT_FALSE(testing::tap(*scene, "right/b"));  // its own lock still holds
+    dispatcher().resumeEventListenersForTarget(right.get(), true);
+    EXPECT_TRUE(testing::tap(*scene, "right/b"));
+    EXPECT_EQ(Node::countWithListenersPaused(), before);
+}
+
 TEST_F(TouchTest, HandlersHearBeganMovedEndedAndCancelled) {
     button(*scene, "ok", 200, 200);
     testing::press({200, 200});

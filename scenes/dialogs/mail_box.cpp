@@ -1,6 +1,7 @@
 #include "scenes/dialogs/mail_box.h"
 
 #include <algorithm>
+#include <any>
 #include <string>
 
 #include "app/game_main.h"
@@ -71,7 +72,14 @@ void CMailBox::initList() {
     showEmptyNote();
 }
 
+// A row that shows this very mail already is left as it is: the list comes again after each
+// accepted present, and the rows are filled each time the box opens.
 void CMailBox::fillRow(engine::ui::Widget& row, const PRESENT_ITEM_INFO& item) {
+    if (const auto* shown = std::any_cast<PRESENT_ITEM_INFO>(&row.getUserData());
+        shown != nullptr && *shown == item) {
+        return;
+    }
+    row.setUserData(item);
     row.setVisible(true);
     row.setTag(item.mailId);
     if (auto sender = row.findAs<engine::ui::Text>("sender")) {

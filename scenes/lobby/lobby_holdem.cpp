@@ -373,8 +373,12 @@ void CLobby_Holdem::update(float dt) {
     if (isTournamentChannel()) {
         updateTournamentClocks();
     }
-    updateJackpot(m_Jackpot.get(),
-                  jackpotValueOf(g_GameMain->m_GameValues, g_GameMain->m_GameKind));
+    // Drawn again only when the amount changes: each redraw hides and shows every digit.
+    const int64_t jackpot = jackpotValueOf(g_GameMain->m_GameValues, g_GameMain->m_GameKind);
+    if (m_JackpotShown != jackpot) {
+        updateJackpot(m_Jackpot.get(), jackpot);
+        m_JackpotShown = jackpot;
+    }
 }
 
 // ---- the room list -----------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/widgets/button.h"
@@ -109,6 +110,7 @@ private:
     std::shared_ptr<engine::Node> m_TopCover;
     std::shared_ptr<engine::Node> m_BottomCover;
     std::shared_ptr<engine::Node> m_Jackpot;
+    std::optional<int64_t> m_JackpotShown;  // the amount m_Jackpot's digits show now
     std::shared_ptr<engine::Node> m_JackpotTitle;
     std::shared_ptr<engine::ui::ImageView> m_Avatar;
     std::shared_ptr<engine::ui::Text> m_Name;
