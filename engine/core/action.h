@@ -32,6 +32,9 @@ public:
     // One frame of dt seconds.
     virtual void step(float dt) = 0;
     virtual bool isDone() const = 0;
+    // True while a step would change nothing and the action cannot end (a timeline paused at
+    // a frame): the frame passes a node by when all its actions are idle.
+    virtual bool isIdle() const { return false; }
 
     Node* getTarget() const { return target_; }
     int getTag() const { return tag_; }

@@ -42,7 +42,11 @@ std::vector<FiniteActionPtr> cloneAll(const std::vector<FiniteActionPtr>& action
 // ---- Sequence ---------------------------------------------------------------------------------
 
 Sequence::Sequence(std::vector<FiniteActionPtr> steps)
-    : FiniteTimeAction(totalDuration(withoutNulls(steps))), steps_(withoutNulls(std::move(steps))) {
+    : Sequence(NonNullActions{withoutNulls(std::move(steps))}) {}
+
+Sequence::Sequence(NonNullActions steps)
+    : FiniteTimeAction(totalDuration(steps.actions)), steps_(std::move(steps.actions)) {
+    ends_.reserve(steps_.size());
     double end = 0;
     for (const auto& s : steps_) {
         end += s->getDuration();
@@ -100,8 +104,10 @@ void Sequence::update(float t) {
 // ---- Spawn ------------------------------------------------------------------------------------
 
 Spawn::Spawn(std::vector<FiniteActionPtr> children)
-    : FiniteTimeAction(longestDuration(withoutNulls(children))),
-      children_(withoutNulls(std::move(children))) {}
+    : Spawn(NonNullActions{withoutNulls(std::move(children))}) {}
+
+Spawn::Spawn(NonNullActions children)
+    : FiniteTimeAction(longestDuration(children.actions)), children_(std::move(children.actions)) {}
 
 std::shared_ptr<Action> Spawn::clone() const {
     return create(cloneAll(children_));

@@ -6,6 +6,19 @@
 #include "engine/core/node.h"
 
 namespace engine {
+namespace {
+
+// A table keeps several timelines paused at a frame for the whole game; a node whose every
+// action is idle is passed over without being held or visited.
+bool allIdle(const std::vector<std::shared_ptr<Action>>& actions) {
+    if (actions.empty()) {
+        return false;
+    }
+    return std::all_of(actions.begin(), actions.end(),
+                       [](const std::shared_ptr<Action>& a) { return a && a->isIdle(); });
+}
+
+}  // namespace
 
 void ActionManager::addTarget(Node* node) {
     int& slot = node->schedulerSlots().actions;
@@ -28,7 +41,7 @@ void ActionManager::tick(float dt) {
     const size_t count = targets_.size();
     for (size_t i = 0; i < count; ++i) {
         Node* node = targets_[i];
-        if (node == nullptr) {
+        if (node == nullptr || allIdle(node->actions())) {
             continue;
         }
         // Holds the node while its actions run: one may remove it from its parent.

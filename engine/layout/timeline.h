@@ -94,6 +94,7 @@ public:
     void stop() override;
     void step(float dt) override;
     bool isDone() const override { return false; }
+    bool isIdle() const override { return !playing_; }
 
 private:
     struct BoundTrack {

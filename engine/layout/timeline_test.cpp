@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/action_interval.h"
 #include "engine/core/director.h"
 #include "engine/core/running_scene_test_fixture.h"
 #include "engine/core/scene.h"
@@ -102,6 +103,25 @@ TEST_F(TimelineTest, GoingToAFrameAndPausingAppliesItsInterpolatedValues) {
 
     timeline->gotoFrameAndPause(0);  // before the opacity track's first key: its first value
     EXPECT_EQ(effect->getOpacity(), 0);
+}
+
+// A frame passes by a node whose only actions are paused timelines; another action on the
+// same node still runs and ends, and the timeline goes on from its frame when resumed.
+TEST_F(TimelineTest, APausedTimelineHoldsItsFrameBesideAnActionThatRunsAndEnds) {
+    timeline->gotoFrameAndPause(5);
+    frames(3);
+    EXPECT_EQ(timeline->getCurrentFrame(), 5);
+    EXPECT_EQ(effect->getPosition(), Vec2(50, 25));
+
+    root->runAction(MoveTo::create(0.1f, Vec2(7, 9)));
+    frames(4);
+    EXPECT_EQ(root->getPosition(), Vec2(7, 9));
+    EXPECT_EQ(root->getNumberOfRunningActions(), 1u) << "the move ended and was dropped";
+    EXPECT_EQ(timeline->getCurrentFrame(), 5);
+
+    timeline->resume();
+    frames(2);
+    EXPECT_EQ(timeline->getCurrentFrame(), 7);
 }
 
 TEST_F(TimelineTest, RangeCallbacksCanChainTheNextRange) {
