@@ -68,20 +68,51 @@ std::shared_ptr<Node> findAlong(const Node& from, std::span<const std::string_vi
 Node::Node() : orderOfArrival_(nextArrival()) {}
 
 namespace {
-// Atomic, though nodes live on the main thread: it costs nothing here, and a node released on
-// another thread cannot make a resume skip a node that is still paused.
+// Atomic, though nodes live on the main thread: it costs nothing here (one update per walk),
+// and a node released on another thread cannot make a resume skip a node still paused.
 std::atomic<size_t> nodesWithListenersPaused{0};
 }  // namespace
 
-void Node::setListenersPaused(bool paused) {
-    if (paused == listenersPaused_) {
+void Node::pauseListeners(bool recursive) {
+    nodesWithListenersPaused.fetch_add(pauseListenersBelow(recursive), std::memory_order_relaxed);
+}
+
+// Returns how many nodes it paused that were not paused yet.
+size_t Node::pauseListenersBelow(bool recursive) {
+    size_t paused = listenersPaused_ ? 0 : 1;
+    listenersPaused_ = true;
+    if (recursive) {
+        for (const auto& child : children_) {
+            paused += child->pauseListenersBelow(true);
+        }
+    }
+    return paused;
+}
+
+void Node::resumeListeners(bool recursive) {
+    const size_t before = nodesWithListenersPaused.load(std::memory_order_relaxed);
+    size_t stillPaused = before;
+    resumeListenersBelow(recursive, stillPaused);
+    nodesWithListenersPaused.fetch_sub(before - stillPaused, std::memory_order_relaxed);
+}
+
+// `stillPaused` counts the paused nodes left anywhere; once it is 0 the rest of the tree has
+// nothing to lift.
+void Node::resumeListenersBelow(bool recursive, size_t& stillPaused) {
+    if (stillPaused == 0) {
         return;
     }
-    listenersPaused_ = paused;
-    if (paused) {
-        nodesWithListenersPaused.fetch_add(1, std::memory_order_relaxed);
-    } else {
-        nodesWithListenersPaused.fetch_sub(1, std::memory_order_relaxed);
+    if (listenersPaused_) {
+        listenersPaused_ = false;
+        --stillPaused;
+    }
+    if (recursive) {
+        for (const auto& child : children_) {
+            child->resumeListenersBelow(true, stillPaused);
+            if (stillPaused == 0) {
+                return;
+            }
+        }
     }
 }
 
@@ -108,7 +139,9 @@ Node::Node(const Node& other)
       touchListener_(other.touchListener_) {}
 
 Node::~Node() {
-    setListenersPaused(false);
+    if (listenersPaused_) {
+        nodesWithListenersPaused.fetch_sub(1, std::memory_order_relaxed);
+    }
     for (auto& action : actions_) {
         if (action) {
             action->stop();

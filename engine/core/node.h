@@ -201,9 +201,13 @@ public:
     const std::shared_ptr<TouchListener>& getTouchListener() const { return touchListener_; }
     // Paused listeners receive nothing (see TouchDispatcher::pauseEventListenersForTarget).
     bool areListenersPaused() const { return listenersPaused_; }
-    void setListenersPaused(bool paused);
+    // Pauses or resumes the listeners of this node and, when `recursive`, of every node below
+    // it now (a node added later listens).
+    void pauseListeners(bool recursive);
+    void resumeListeners(bool recursive);
     // How many live nodes have their listeners paused. None means a resume has nothing to do:
-    // most server replies lift an input lock that is not on.
+    // most server replies lift an input lock that is not on, so a resume stops walking the
+    // tree once it has lifted them all.
     static size_t countWithListenersPaused();
 
     // Called by the dispatcher, in node space coordinates already resolved by the touch.
@@ -254,6 +258,9 @@ private:
     void insertChild(std::shared_ptr<Node> child, int localZOrder);
     void detachChild(size_t index, bool cleanup);
     void sortChildren();
+    // The walks of pauseListeners and resumeListeners.
+    size_t pauseListenersBelow(bool recursive);
+    void resumeListenersBelow(bool recursive, size_t& stillPaused);
 
     std::string name_;
     int tag_ = kInvalidTag;

@@ -7,32 +7,6 @@
 #include "engine/core/scene.h"
 
 namespace engine {
-namespace {
-
-void pauseFlags(Node& node, bool recursive) {
-    node.setListenersPaused(true);
-    if (recursive) {
-        for (const auto& child : node.getChildren()) {
-            pauseFlags(*child, true);
-        }
-    }
-}
-
-// A resume ends where no node anywhere is paused any more: the rest of the tree has nothing to
-// lift. An input lock walks the whole screen, dialogs and all, and nearly every reply lifts it.
-void resumeFlags(Node& node, bool recursive) {
-    if (Node::countWithListenersPaused() == 0) {
-        return;
-    }
-    node.setListenersPaused(false);
-    if (recursive) {
-        for (const auto& child : node.getChildren()) {
-            resumeFlags(*child, true);
-        }
-    }
-}
-
-}  // namespace
 
 bool TouchDispatcher::canReceive(const Node& node) {
     return node.isVisibleInTree() && !node.areListenersPaused() && node.handlesTouches();
@@ -187,7 +161,7 @@ void TouchDispatcher::pauseEventListenersForTarget(Node* target, bool recursive)
     if (target == nullptr) {
         return;
     }
-    pauseFlags(*target, recursive);
+    target->pauseListeners(recursive);
     // Touches held by nodes that are now paused end for them, as cancelled.
     for (const Live& live : std::vector<Live>(live_)) {
         std::vector<std::shared_ptr<Node>> paused;
@@ -211,7 +185,7 @@ void TouchDispatcher::pauseEventListenersForTarget(Node* target, bool recursive)
 
 void TouchDispatcher::resumeEventListenersForTarget(Node* target, bool recursive) {
     if (target != nullptr) {
-        resumeFlags(*target, recursive);
+        target->resumeListeners(recursive);
     }
 }
 
