@@ -206,6 +206,12 @@ TEST_F(ChatBoxTest, AMessageWithMoreLinesThanTheBoxKeepsEndsAsLinesAddedOneByOne
         return s;
     };
     const size_t added = 2 * CChatBox::kMaxLines + 57;
+    // Every fifth line a two-row notice, as tall as its rows; every other one yellow; every
+    // seventh a player's chat line. Lines the box drops are reused for the next ones, so each
+    // kept line is checked for its own text, colour, tag and height.
+    auto textOf = [](size_t i) {
+        return "line " + std::to_string(i) + (i % 5 == 0 ? "\nrow" : "");
+    };
     auto addLines = [&](bool held) {
         box()->clearChat();
         for (int i = 0; i < 30; ++i) {
@@ -216,9 +222,11 @@ TEST_F(ChatBoxTest, AMessageWithMoreLinesThanTheBoxKeepsEndsAsLinesAddedOneByOne
         }
         size_t most = 0;
         for (size_t i = 0; i < added; ++i) {
-            // Every fifth line a two-row notice, as tall as its rows.
-            main_->addGameMessage("line " + std::to_string(i) + (i % 5 == 0 ? "\nrow" : ""),
-                                  kWhite);
+            if (i % 7 == 0) {
+                box()->addChatMessage(textOf(i), 1, nullptr);
+            } else {
+                main_->addGameMessage(textOf(i), i % 2 == 0 ? kYellow : kWhite);
+            }
             most = std::max(most, box()->getListItemCount());
         }
         EXPECT_LE(most, 2 * CChatBox::kMaxLines) << "bounded while held as well";
@@ -227,10 +235,24 @@ TEST_F(ChatBoxTest, AMessageWithMoreLinesThanTheBoxKeepsEndsAsLinesAddedOneByOne
         }
         return shown();
     };
+    auto expectEachLineItsOwn = [&] {
+        ASSERT_EQ(lines().size(), CChatBox::kMaxLines);
+        for (size_t k = 0; k < lines().size(); ++k) {
+            const size_t i = added - CChatBox::kMaxLines + k;
+            SCOPED_TRACE(i);
+            EXPECT_EQ(line(k)->getString(), textOf(i));
+            EXPECT_EQ(line(k)->getTextColor(), i % 7 != 0 && i % 2 == 0 ? kYellow : kWhite);
+            EXPECT_EQ(line(k)->getTag() == CChatBox::kGameMessageTag, i % 7 != 0);
+            EXPECT_FLOAT_EQ(line(k)->getContentSize().height, i % 5 == 0 ? 60.0f : 30.0f);
+            EXPECT_EQ(line(k)->getFontSize(), 24);
+        }
+    };
     const Shown oneByOne = addLines(false);
     ASSERT_EQ(oneByOne.texts.size(), CChatBox::kMaxLines);
-    EXPECT_EQ(oneByOne.texts.front(), "line " + std::to_string(added - CChatBox::kMaxLines));
+    EXPECT_EQ(oneByOne.texts.front(), textOf(added - CChatBox::kMaxLines));
+    expectEachLineItsOwn();
     EXPECT_EQ(addLines(true), oneByOne);
+    expectEachLineItsOwn();
     EXPECT_FLOAT_EQ(list->getScrollOffset(), list->getInnerLength() - list->getContentSize().height)
         << "scrolled to the newest";
 }

@@ -59,10 +59,14 @@ void ListView::removeLastItem() {
 
 // The items leave the list first, so the children's removal finds none of them to lay out.
 void ListView::removeItems(size_t first, size_t count) {
+    takeItems(first, count);
+}
+
+std::vector<std::shared_ptr<Widget>> ListView::takeItems(size_t first, size_t count) {
     first = std::min(first, items_.size());
     count = std::min(count, items_.size() - first);
     if (count == 0) {
-        return;
+        return {};
     }
     const auto begin = items_.begin() + static_cast<long>(first);
     const auto end = begin + static_cast<long>(count);
@@ -80,6 +84,7 @@ void ListView::removeItems(size_t first, size_t count) {
     // An item that left with them (removed by one of them as it went) leaves the items too.
     std::erase_if(items_, [this](const auto& item) { return item->getParent() != this; });
     layoutItems();
+    return leaving;
 }
 
 void ListView::removeAllItems() {

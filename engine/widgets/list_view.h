@@ -39,6 +39,8 @@ public:
     // Removes `count` items from `first` on (as many as there are) at once: removing them one
     // by one moves the items after each of them once for each.
     void removeItems(size_t first, size_t count);
+    // Removes them as removeItems does and hands them back, for a caller that reuses them.
+    std::vector<std::shared_ptr<Widget>> takeItems(size_t first, size_t count);
     void removeAllItems();
     const std::vector<std::shared_ptr<Widget>>& getItems() const { return items_; }
     std::shared_ptr<Widget> getItem(size_t index) const;

@@ -82,9 +82,27 @@ size_t CChatBox::getListItemCount() const {
 // added: removing the first of 200 items moves the other 199.
 void CChatBox::trimTo(size_t lines) {
     const size_t count = m_ListView ? m_ListView->getItems().size() : 0;
-    if (count > lines) {
-        m_ListView->removeItems(0, count - lines);
+    if (count <= lines) {
+        return;
     }
+    for (std::shared_ptr<engine::ui::Widget>& item : m_ListView->takeItems(0, count - lines)) {
+        if (m_SpareLines.size() >= kMaxLines) {
+            break;
+        }
+        if (auto line = std::dynamic_pointer_cast<engine::ui::Text>(std::move(item))) {
+            m_SpareLines.push_back(std::move(line));
+        }
+    }
+}
+
+std::shared_ptr<engine::ui::Text> CChatBox::lineShowing(const std::string& text) {
+    if (m_SpareLines.empty()) {
+        return engine::ui::Text::create(text, kFont, kFontSize);
+    }
+    std::shared_ptr<engine::ui::Text> line = std::move(m_SpareLines.back());
+    m_SpareLines.pop_back();
+    line->setString(text);
+    return line;
 }
 
 void CChatBox::addLine(const std::string& text, engine::Color3B colour, int tag) {
@@ -92,7 +110,7 @@ void CChatBox::addLine(const std::string& text, engine::Color3B colour, int tag)
     if (m_LinesHeld == 0 || m_ListView->getItems().size() >= 2 * kMaxLines) {
         trimTo(kMaxLines - 1);
     }
-    auto line = engine::ui::Text::create(text, kFont, kFontSize);
+    std::shared_ptr<engine::ui::Text> line = lineShowing(text);
     line->setTextColor(colour);
     line->setTag(tag);
     line->setAnchorPoint({0, 0});

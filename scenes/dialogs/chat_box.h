@@ -13,9 +13,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/widgets/button.h"
 #include "engine/widgets/list_view.h"
+#include "engine/widgets/text.h"
 #include "engine/widgets/text_field.h"
 #include "ui/chat_lines.h"
 #include "ui/layout_binding.h"
@@ -27,6 +29,9 @@ class CChatBox : public CPopupDialog, public CChatLines {
     std::shared_ptr<engine::ui::Button> m_OpenTab;
     std::optional<engine::ui::ListView::LayoutHold> m_LinesHold;
     int m_LinesHeld = 0;
+    // Lines the box dropped, kept to show the next lines: a full box then makes and frees no
+    // node for each line it takes. At most kMaxLines.
+    std::vector<std::shared_ptr<engine::ui::Text>> m_SpareLines;
 
     void On_Close();
     void On_Open();
@@ -66,6 +71,7 @@ protected:
 
 private:
     void addLine(const std::string& text, engine::Color3B colour, int tag);
+    std::shared_ptr<engine::ui::Text> lineShowing(const std::string& text);
     // Drops the oldest lines beyond the newest `lines`.
     void trimTo(size_t lines);
     void slideTo(float x);
