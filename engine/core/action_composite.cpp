@@ -7,10 +7,11 @@
 namespace engine {
 namespace {
 
+// Both measure the actions that are there: a composite drops the null ones it is given.
 float totalDuration(const std::vector<FiniteActionPtr>& steps) {
     double sum = 0;
     for (const auto& s : steps) {
-        sum += s->getDuration();
+        sum += s ? s->getDuration() : 0.0f;
     }
     return static_cast<float>(sum);
 }
@@ -18,7 +19,7 @@ float totalDuration(const std::vector<FiniteActionPtr>& steps) {
 float longestDuration(const std::vector<FiniteActionPtr>& children) {
     float longest = 0;
     for (const auto& c : children) {
-        longest = std::max(longest, c->getDuration());
+        longest = std::max(longest, c ? c->getDuration() : 0.0f);
     }
     return longest;
 }
@@ -42,10 +43,7 @@ std::vector<FiniteActionPtr> cloneAll(const std::vector<FiniteActionPtr>& action
 // ---- Sequence ---------------------------------------------------------------------------------
 
 Sequence::Sequence(std::vector<FiniteActionPtr> steps)
-    : Sequence(NonNullActions{withoutNulls(std::move(steps))}) {}
-
-Sequence::Sequence(NonNullActions steps)
-    : FiniteTimeAction(totalDuration(steps.actions)), steps_(std::move(steps.actions)) {
+    : FiniteTimeAction(totalDuration(steps)), steps_(withoutNulls(std::move(steps))) {
     ends_.reserve(steps_.size());
     double end = 0;
     for (const auto& s : steps_) {
@@ -104,10 +102,7 @@ void Sequence::update(float t) {
 // ---- Spawn ------------------------------------------------------------------------------------
 
 Spawn::Spawn(std::vector<FiniteActionPtr> children)
-    : Spawn(NonNullActions{withoutNulls(std::move(children))}) {}
-
-Spawn::Spawn(NonNullActions children)
-    : FiniteTimeAction(longestDuration(children.actions)), children_(std::move(children.actions)) {}
+    : FiniteTimeAction(longestDuration(children)), children_(withoutNulls(std::move(children))) {}
 
 std::shared_ptr<Action> Spawn::clone() const {
     return create(cloneAll(children_));

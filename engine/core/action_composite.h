@@ -11,11 +11,6 @@ namespace engine {
 
 using FiniteActionPtr = std::shared_ptr<FiniteTimeAction>;
 
-// Actions with the null ones taken out: what a composite keeps, and measures its duration by.
-struct NonNullActions {
-    std::vector<FiniteActionPtr> actions;
-};
-
 // Runs its steps one after the other; a step's leftover time goes to the next one.
 class Sequence : public FiniteTimeAction {
 public:
@@ -32,8 +27,6 @@ public:
     void update(float t) override;
 
 private:
-    explicit Sequence(NonNullActions steps);
-
     std::vector<FiniteActionPtr> steps_;
     std::vector<double> ends_;  // cumulative end time of each step
     size_t current_ = 0;
@@ -56,8 +49,6 @@ public:
     void update(float t) override;
 
 private:
-    explicit Spawn(NonNullActions children);
-
     std::vector<FiniteActionPtr> children_;
     std::vector<bool> finished_;
 };

@@ -20,6 +20,10 @@ uint64_t nextArrival() {
     return ++counter;
 }
 
+// Atomic, though nodes live on the main thread: it costs nothing here (one update per walk),
+// and a node released on another thread cannot make a resume skip a node still paused.
+std::atomic<size_t> nodesWithListenersPaused{0};
+
 // Paths and searches are short and run for nearly every widget a message touches: both keep
 // their parts on the stack unless they grow past what a layout's paths and trees need.
 using PathParts = boost::container::small_vector<std::string_view, 8>;
@@ -66,12 +70,6 @@ std::shared_ptr<Node> findAlong(const Node& from, std::span<const std::string_vi
 }  // namespace
 
 Node::Node() : orderOfArrival_(nextArrival()) {}
-
-namespace {
-// Atomic, though nodes live on the main thread: it costs nothing here (one update per walk),
-// and a node released on another thread cannot make a resume skip a node still paused.
-std::atomic<size_t> nodesWithListenersPaused{0};
-}  // namespace
 
 void Node::pauseListeners(bool recursive) {
     nodesWithListenersPaused.fetch_add(pauseListenersBelow(recursive), std::memory_order_relaxed);
