@@ -32,23 +32,21 @@ public:
     uint16_t u16() { return static_cast<uint16_t>(byte() | (byte() << 8)); }
     uint32_t u32() { return static_cast<uint32_t>(u16()) | (static_cast<uint32_t>(u16()) << 16); }
 
-    // Up to `len` bytes (fewer when the input runs out).
-    std::vector<uint8_t> bytes(size_t len) {
-        const size_t n = len < remaining() ? len : remaining();
-        std::vector<uint8_t> out(data_ + pos_, data_ + pos_ + n);
-        pos_ += n;
-        return out;
-    }
-    // The same bytes in place, valid while the input is.
+    // Up to `len` bytes (fewer when the input runs out), in place: valid while the input is.
     std::span<const uint8_t> view(size_t len) {
         const size_t n = len < remaining() ? len : remaining();
         const std::span<const uint8_t> out(data_ + pos_, n);
         pos_ += n;
         return out;
     }
+    // The same bytes, copied.
+    std::vector<uint8_t> bytes(size_t len) {
+        const std::span<const uint8_t> b = view(len);
+        return {b.begin(), b.end()};
+    }
     std::vector<uint8_t> rest() { return bytes(remaining()); }
     std::string text(size_t len) {
-        const std::vector<uint8_t> b = bytes(len);
+        const std::span<const uint8_t> b = view(len);
         return {b.begin(), b.end()};
     }
 
